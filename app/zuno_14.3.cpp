@@ -1,0 +1,104 @@
+// Zuno 14.3: start-up, the main window and its fixed layout.
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Help_View.H>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/betEngine.h"
+#include "app/zuno.h"
+#include "chart/ohlcGlWindow.h"
+#include "platform/filesystem.h"
+#include "platform/win.h"
+#include "ui/fl.h"
+
+Fl_Double_Window* win;
+ohlcGlWindow* mygl;
+Fl_Button* btcima;
+Fl_Button* btseg;
+Fl_Button* btbaixo;
+Fl_Button* bt[37];
+Fl_Help_View* disp;
+Fl_Help_View* tabler;
+
+const std::string inst =
+    "<font face=Arial >Be wise, confident and cautious.<font face=Arial size=2>Please first add 24 "
+    "rolls from history, then adjust your bets using the big up and down buttons, continue by "
+    "filling the new roll.Use the midle one to see other graph. </font>";
+
+static const char* const helpText =
+    "Be wise, confident and cautious.\nPlease first add 24 rolls from history, then adjust your "
+    "bets using the big up and down buttons, continue by filling the new roll.\nUse the midle one "
+    "to see other graph. \n\nIf you win, tip are wellcome. Thanks.";
+
+// The window's geometry. Columns are counted from the right edge, W being the
+// window's width as read back after it is made.
+namespace layout {
+constexpr int winW = 420, winH = 409;
+constexpr int chartH = 200;                             // chart at 0, 0, W-170 wide
+constexpr int arrowsX = 170, arrowW = 30;               // up 0..80, middle 80..120, down 120..200
+constexpr int gridX = 130, cell = 30;                   // "0" on top, then 12 rows of three
+constexpr int columnX = 40;                             // "del.", history column, "clear"
+constexpr int columnTop = 15, columnH = 360, clearY = 375, smallH = 15;
+constexpr int footY = 390, footW = 65, footH = 19;      // Help at W-130, Tip at W-65
+constexpr int panelY = 220, panelRight = 140, panelH = 189;
+} // namespace layout
+
+// Ends the program on the close box or on an Escape that no widget took.
+static void windowCallback(Fl_Widget*, void*) {
+  const bool escape = Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape;
+  if (Fl::event() == FL_CLOSE || escape) std::exit(0);
+}
+
+int main() {
+  using namespace layout;
+  AppSetWorkingDir();
+  Fl::scheme("gtk+");
+
+  win = new Fl_Double_Window(0, 0, winW, winH, "Zuno 14.3");
+  win->callback(windowCallback);
+  flicon(win);
+  const int W = win->w();
+
+  mygl = new ohlcGlWindow(0, 0, W - arrowsX, chartH);
+  btcima = new Fl_Button(W - arrowsX, 0, arrowW, 80, "@8UpArrow");
+  btcima->callback(up);
+  btbaixo = new Fl_Button(W - arrowsX, 120, arrowW, 80, "@2DnArrow");
+  btbaixo->callback(down);
+  btseg = new Fl_Button(W - arrowsX, 80, arrowW, 40);
+  btseg->callback(seekCb);
+
+  bt[0] = new Fl_Button(W - gridX, 0, 3 * cell, cell, "0");
+  bt[0]->callback(cmdnew);
+  for (int n = 1; n <= 36; ++n) {
+    bt[n] = new Fl_Button(W - gridX + (n - 1) % 3 * cell, cell + (n - 1) / 3 * cell, cell, cell);
+    char label[8];
+    std::snprintf(label, sizeof label, "%d", n);
+    bt[n]->copy_label(label);
+    bt[n]->callback(cmdnew);
+  }
+
+  (new Fl_Button(W - columnX, 0, columnX, smallH, "del."))->callback(delLast);
+  (new Fl_Button(W - columnX, clearY, columnX, smallH, "clear"))->callback(clearAll);
+  fldonate(W - footW, footY, footW, footH, "Tip");
+  flbtmsg(W - gridX, footY, footW, footH, "Help", helpText);
+
+  disp = new Fl_Help_View(W - columnX, columnTop, columnX, columnH);
+  disp->textsize(15);
+  disp->value("<font face=Arial > <br></font>");
+  loadSaveDisplay(true);
+
+  tabler = new Fl_Help_View(0, panelY, W - panelRight, panelH);
+  tabler->textsize(17);
+  tabler->value(inst.c_str());
+  win->end();
+
+  resetBets();
+  win->show();
+  btcima->deactivate();
+  btbaixo->deactivate();
+  AppAllwaysOnTop(win);
+  return Fl::run();
+}

@@ -1,0 +1,33 @@
+#include "platform/win.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/filename.H>
+#include <FL/x.H>
+
+void AppAllwaysOnTop(void* window) {
+  auto* w = static_cast<Fl_Window*>(window);
+  if (!w->shown()) return;
+  // Setting _NET_WM_STATE ourselves would race the window manager; asking it is the EWMH way.
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = fl_xid(w);
+  e.xclient.message_type = XInternAtom(fl_display, "_NET_WM_STATE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 1; // add
+  e.xclient.data.l[1] = static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_ABOVE", False));
+  e.xclient.data.l[3] = 1; // from a normal application
+  XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(fl_display);
+}
+
+void redrawWin(void* window) {
+  static_cast<Fl_Widget*>(window)->redraw();
+  Fl::flush();
+}
+
+void OpenWebsite(const char* address) {
+  char msg[256];
+  fl_open_uri(address, msg, sizeof msg); // runs the desktop's opener; failures stay silent
+}

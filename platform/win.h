@@ -1,0 +1,13 @@
+#pragma once
+// Native-window services, over X11 and FLTK.
+
+// Asks the window manager to keep the shown window above the others (EWMH
+// _NET_WM_STATE_ABOVE). Without a window manager nothing enforces it.
+void AppAllwaysOnTop(void* window);
+
+// Repaints the whole window with all its children now, so that a long
+// computation that follows shows the state it starts from.
+void redrawWin(void* window);
+
+// Hands an address to the desktop's opener, without a shell. Failures are silent.
+void OpenWebsite(const char* address);

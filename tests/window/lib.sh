@@ -1,0 +1,92 @@
+# Shared helpers for the window tests: a private Xvfb, xdotool, pixels, checks.
+# Source it, then call start_x. Every check prints one line; finish prints the
+# totals and sets the exit status.
+set -u
+
+PASSED=0
+FAILED=0
+CONVERT=/usr/bin/convert   # the real ImageMagick, whatever else is first in PATH
+IMPORT=/usr/bin/import
+_pids=()
+
+ok()   { PASSED=$((PASSED + 1)); echo "ok   - $*"; }
+fail() { FAILED=$((FAILED + 1)); echo "FAIL - $*"; }
+
+# expect_eq ACTUAL EXPECTED MESSAGE
+expect_eq() {
+  if [[ "$1" == "$2" ]]; then ok "$3"; else fail "$3: got '$1', expected '$2'"; fi
+}
+
+finish() {
+  echo "$PASSED passed, $FAILED failed"
+  ((FAILED == 0))
+}
+
+cleanup() {
+  local p
+  for p in "${_pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+
+# start_x: a private X server on a free display, exported as DISPLAY.
+start_x() {
+  local fifo; fifo=$(mktemp -u); mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 +extension GLX -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  _pids+=($!)
+  local d; read -r d <"$fifo"; rm -f "$fifo"
+  export DISPLAY=":$d"
+}
+
+# track PID: killed at exit if still running.
+track() { _pids+=("$1"); }
+
+# find_window TITLE_REGEX: the id of a visible window with that title (waits up to 10 s).
+find_window() {
+  local i id
+  for i in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+    [[ -n "$id" ]] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# wait_gone TITLE_REGEX: true once no visible window has that title (up to 10 s).
+wait_gone() {
+  local i
+  for i in $(seq 100); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# click WIN X Y [BUTTON]: a whole click at window coordinates.
+click() {
+  xdotool mousemove --window "$1" "$2" "$3" sleep 0.05 click "${4:-1}"
+}
+
+# settle: lets the program handle what was sent (a round trip through the server).
+settle() { sleep "${1:-0.3}"; }
+
+# shot WIN FILE: a screenshot of the window, GL content included.
+shot() { "$IMPORT" -window "$1" "png:$2" 2>/dev/null; }
+
+# pixel FILE X Y: the colour at (X, Y) as six hex digits, e.g. bbddbb.
+pixel() {
+  "$CONVERT" "$1" -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6 | tr 'A-F' 'a-f'
+}
+
+# hexbytes FILE: the file's bytes as space-separated hex ("" for an empty file).
+hexbytes() { od -An -v -tx1 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+
+# wait_exit PID: the process's exit status, or 124 when it is still running after 10 s.
+wait_exit() {
+  local i
+  for i in $(seq 100); do
+    kill -0 "$1" 2>/dev/null || { wait "$1"; return $?; }
+    sleep 0.1
+  done
+  return 124
+}

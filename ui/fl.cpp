@@ -1,0 +1,63 @@
+#include "ui/fl.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Multiline_Output.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Window.H>
+
+#include "platform/win.h"
+#include "ui/icon.h"
+
+void flicon(void* window) {
+  auto* w = static_cast<Fl_Window*>(window);
+  static Fl_RGB_Image icon(iconPixels, iconSize, iconSize, 4);
+  w->icon(&icon); // FLTK copies the pixels
+  w->color(fl_rgb_color(187, 221, 187));
+}
+
+// Hides and destroys a message window; both its Close button and its own close
+// (close box, Escape) come here, so no hidden window is left behind.
+static void closeMessage(Fl_Widget*, void* window) {
+  auto* w = static_cast<Fl_Window*>(window);
+  w->hide();
+  Fl::delete_widget(w);
+}
+
+void flmsg(std::string text) {
+  auto* w = new Fl_Window(0, 0, 450, 200);
+  auto* out = new Fl_Multiline_Output(0, 0, 450, 180);
+  out->type(FL_MULTILINE_OUTPUT_WRAP);
+  out->box(FL_THIN_UP_BOX);
+  out->color(fl_rgb_color(240, 240, 240));
+  out->value(text.c_str());
+  auto* close = new Fl_Button(390, 180, 60, 20);
+  close->copy_label("Close");
+  close->callback(closeMessage, w);
+  w->end();
+  w->callback(closeMessage, w);
+  w->position(Fl::w() / 2 - w->w() / 2, Fl::h() / 2 - w->h() / 2);
+  w->set_modal();
+  w->show();
+}
+
+static void showMessage(Fl_Widget*, void* text) {
+  flmsg(*static_cast<std::string*>(text));
+}
+
+Fl_Button* flbtmsg(int x, int y, int w, int h, std::string label, std::string text) {
+  auto* b = new Fl_Button(x, y, w, h);
+  b->copy_label(label.c_str());
+  // The button's own copy of the text lives as long as the program.
+  b->callback(showMessage, new std::string(std::move(text)));
+  return b;
+}
+
+static void openDonation(Fl_Widget*, void*) { OpenWebsite(ZUNO_DONATE_URL); }
+
+Fl_Button* fldonate(int x, int y, int w, int h, std::string label) {
+  auto* b = new Fl_Button(x, y, w, h);
+  b->copy_label(label.c_str());
+  b->callback(openDonation);
+  return b;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Small FLTK helpers: the window icon, message windows and their buttons.
+#include <string>
+
+class Fl_Button;
+
+// Gives the window the application icon and the program's background colour.
+void flicon(void* window);
+
+// Opens a modal, screen-centred message window showing `text` (selectable,
+// not editable) with a Close button; returns once it is shown.
+void flmsg(std::string text);
+
+// A button in the current group that opens flmsg(text) when pressed.
+Fl_Button* flbtmsg(int x, int y, int w, int h, std::string label, std::string text);
+
+// A button in the current group that opens the donation page in the browser.
+Fl_Button* fldonate(int x, int y, int w, int h, std::string label);
