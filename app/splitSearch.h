@@ -1,0 +1,85 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "app/seenSet.h"
+#include "math/random.h"
+
+// Milliseconds from some fixed point; injected so that tests decide what time it is.
+class msClock {
+public:
+  virtual ~msClock() = default;
+  virtual long long nowMs() = 0;
+};
+
+// The monotonic clock. It is read at every pass of the search, far more often
+// than a millisecond changes, so only every 16th call asks the system: the time
+// box's edges move by well under a microsecond.
+class steadyMsClock : public msClock {
+public:
+  long long nowMs() override;
+
+private:
+  unsigned calls_ = 0;
+  long long last_ = 0;
+};
+
+constexpr int kRollWindow = 24; // results a split is judged on
+using rollWindow = std::array<int, kRollWindow>;
+
+// The last 24 results, oldest first. REQUIRES: rolls.size() >= 24.
+rollWindow lastRolls(const std::vector<int>& rolls);
+
+// What seek does for a history of `rolls` results and `betCount` bets.
+enum class seekPlan { stop, refreshOnly, search };
+seekPlan planSeek(size_t rolls, size_t betCount);
+
+// Set bits of a 37-bit mask. (Written out: without a popcount instruction in
+// the portable build, __builtin_popcountll is a library call.)
+inline int count37(uint64_t m) {
+  m = m - ((m >> 1) & 0x5555555555555555ull);
+  m = (m & 0x3333333333333333ull) + ((m >> 2) & 0x3333333333333333ull);
+  m = (m + (m >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return static_cast<int>((m * 0x0101010101010101ull) >> 56);
+}
+
+// Mask of the numbers in `bets` (bit n = number n).
+uint64_t betMask(const std::vector<int>& bets);
+
+// A random 18-number set: randx() % 37 until 18 different numbers are set.
+// With a limit, gives up with 0 after that many outputs.
+inline uint64_t drawSet(mtBatch& rng, long long limit = -1) {
+  uint64_t set = 0;
+  int count = 0;
+  while (count < 18) {
+    if (limit-- == 0) return 0;
+    const uint64_t bit = uint64_t{1} << (rng() % 37u);
+    count += (set & bit) == 0;
+    set |= bit;
+  }
+  return set;
+}
+
+// Hit sequence of `set` over `rolls`: bit i set when rolls[i] is in the set.
+uint32_t hitBits(const rollWindow& rolls, uint64_t set);
+std::vector<bool> hitSequence(const rollWindow& rolls, uint64_t set);
+
+// Which split counters a candidate with hit sequence `hits` offers when `u`
+// numbers are bet on: bit 0 for element 0 (outside), bit 1 for element 1 (inside).
+int judgeHits(uint32_t hits, int u);
+
+struct splitChoice {
+  uint64_t cnj = 0;        // the chosen 18-number set
+  int countg[2] = {0, 0};  // bets outside / inside it
+  long long judged = 0;    // candidates judged (each added to the seen set)
+};
+
+// The timed search for a split of `bets` (at least two) judged on `rolls`.
+// Reads `clock` at the start (then calls afterStart), at every pass and after
+// every judgement; draws from `rng`; adds every judged candidate to `seen`.
+splitChoice searchSplit(const rollWindow& rolls, const std::vector<int>& bets, seenSet& seen,
+                        mtBatch& rng, msClock& clock,
+                        const std::function<void()>& afterStart = {});

@@ -1,0 +1,191 @@
+// How fast the split search judges candidates, against two yardsticks: the
+// floor (drawing the same candidates from std::mt19937 and nothing else) and
+// the plain search of the tests (bit vectors, node map, candles per candidate).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+
+#include "app/bets.h"
+#include "app/splitSearch.h"
+#include "tests/referenceSearch.h"
+
+namespace {
+
+constexpr size_t kSeen = 1000000;       // entries the seen set holds while measuring
+constexpr size_t kSeenRefill = 1200000; // back to kSeen once it has grown past this
+
+struct benchCase {
+  rollWindow rolls;
+  std::vector<int> bets;
+  std::vector<int> history;
+};
+
+benchCase makeCase(int u) {
+  std::mt19937 g(2024);
+  benchCase c;
+  for (int& r : c.rolls) r = static_cast<int>(g() % 37);
+  c.history.assign(c.rolls.begin(), c.rolls.end());
+  c.bets = freshBets();
+  std::shuffle(c.bets.begin(), c.bets.end(), g);
+  c.bets.resize(u);
+  std::sort(c.bets.begin(), c.bets.end());
+  return c;
+}
+
+// 0 ms for the first `budget` reads of a search, then past the 800 ms edge:
+// each search judges about budget / 2 candidates, then takes the late fallback.
+class budgetClock : public msClock {
+public:
+  explicit budgetClock(long long budget) : budget_(budget) {}
+  void restart() { reads_ = 0; }
+  long long nowMs() override { return reads_++ < budget_ ? 0 : 1000; }
+
+private:
+  long long reads_ = 0;
+  long long budget_;
+};
+
+// Splits judged earlier, drawn from a stream of their own.
+void fillSeen(seenSet& seen) {
+  mtBatch other(12345u);
+  while (seen.size() < kSeen) seen.insert(drawSet(other));
+}
+
+void fillSeen(referenceSeen& seen) {
+  mtBatch other(12345u);
+  std::vector<bool> key(37);
+  while (seen.size() < kSeen) {
+    const uint64_t set = drawSet(other);
+    for (int n = 0; n < 37; ++n) key[n] = (set >> n) & 1u;
+    seen[key] = true;
+  }
+}
+
+void fastSearch(benchmark::State& state) {
+  const benchCase c = makeCase(static_cast<int>(state.range(0)));
+  seenSet filled;
+  fillSeen(filled);
+  seenSet seen = filled;
+  mtBatch rng;
+  budgetClock clock(8192);
+  long long judged = 0;
+  for (auto _ : state) {
+    clock.restart();
+    const splitChoice choice = searchSplit(c.rolls, c.bets, seen, rng, clock);
+    benchmark::DoNotOptimize(choice.cnj);
+    judged += choice.judged;
+    if (seen.size() > kSeenRefill) {
+      state.PauseTiming();
+      seen = filled;
+      state.ResumeTiming();
+    }
+  }
+  state.counters["judged/s"] = benchmark::Counter(static_cast<double>(judged), benchmark::Counter::kIsRate);
+}
+
+// The floor: only the draws, `% 37` until 18 distinct, from std::mt19937,
+// counted per candidate that splits the bets (the ones a search judges).
+void floorDraws(benchmark::State& state) {
+  const benchCase c = makeCase(static_cast<int>(state.range(0)));
+  const uint64_t mask = betMask(c.bets);
+  const int u = static_cast<int>(c.bets.size());
+  std::mt19937 g(5489u);
+  long long judged = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 4096;) {
+      uint64_t set = 0;
+      int count = 0;
+      while (count < 18) {
+        const uint64_t bit = uint64_t{1} << (static_cast<uint32_t>(g()) % 37u);
+        count += (set & bit) == 0;
+        set |= bit;
+      }
+      const int in = count37(set & mask);
+      benchmark::DoNotOptimize(set);
+      if (in != 0 && in != u) ++i;
+    }
+    judged += 4096;
+  }
+  state.counters["judged/s"] = benchmark::Counter(static_cast<double>(judged), benchmark::Counter::kIsRate);
+}
+
+void plainSearch(benchmark::State& state) {
+  const benchCase c = makeCase(static_cast<int>(state.range(0)));
+  referenceSeen filled;
+  fillSeen(filled);
+  referenceSeen seen = filled;
+  countedMt rng;
+  budgetClock clock(2048);
+  std::vector<bool> cnj;
+  std::vector<int> countg;
+  ohlcs series;
+  long long judged = 0;
+  for (auto _ : state) {
+    clock.restart();
+    judged += referenceSearch(c.history, c.bets, cnj, countg, seen, rng, clock, series);
+    if (seen.size() > kSeenRefill) {
+      state.PauseTiming();
+      seen = filled;
+      state.ResumeTiming();
+    }
+  }
+  state.counters["judged/s"] = benchmark::Counter(static_cast<double>(judged), benchmark::Counter::kIsRate);
+}
+
+// Inserting one million judged splits into an empty seen set, and what it then holds.
+void seenSetMillion(benchmark::State& state) {
+  double bytesPerEntry = 0;
+  for (auto _ : state) {
+    seenSet seen;
+    mtBatch other(777u);
+    while (seen.size() < kSeen) seen.insert(drawSet(other));
+    bytesPerEntry = static_cast<double>(seen.bytes()) / static_cast<double>(seen.size());
+  }
+  state.counters["bytes/entry"] = bytesPerEntry;
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kSeen));
+}
+
+BENCHMARK(fastSearch)->ArgName("u")->Arg(37)->Arg(20)->Arg(10)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(floorDraws)->ArgName("u")->Arg(37)->Arg(20)->Arg(10)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainSearch)->ArgName("u")->Arg(37)->Arg(20)->Arg(10)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(seenSetMillion)->Unit(benchmark::kMillisecond);
+
+// Keeps every run's judged/s so that the ratios can be printed at the end.
+class ratioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> rate;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const auto it = run.counters.find("judged/s");
+      if (it != run.counters.end()) rate[run.benchmark_name()] = it->second.value;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  ratioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  std::printf("\n%-5s %14s %14s %14s %16s %16s\n", "u", "fast judged/s", "floor", "plain",
+              "fast/floor time", "speed-up vs plain");
+  for (int u : {37, 20, 10, 4}) {
+    const std::string arg = "/u:" + std::to_string(u);
+    const double fast = reporter.rate["fastSearch" + arg];
+    const double floor = reporter.rate["floorDraws" + arg];
+    const double plain = reporter.rate["plainSearch" + arg];
+    if (fast <= 0) continue;
+    std::printf("%-5d %14.0f %14.0f %14.0f %16.3f %16.1f\n", u, fast, floor, plain,
+                floor > 0 ? floor / fast : 0.0, plain > 0 ? fast / plain : 0.0);
+  }
+  return 0;
+}

@@ -1,0 +1,338 @@
+#include "app/splitSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <unordered_set>
+
+#include "app/bets.h"
+#include "chart/ohlcs.h"
+#include "tests/referenceSearch.h"
+
+namespace {
+
+// Time as a function of how many candidates have been judged so far, that is
+// of the size of the seen set the search fills.
+class judgedClock : public msClock {
+public:
+  judgedClock(std::function<size_t()> judged, std::function<long long(size_t)> at)
+      : judged_(std::move(judged)), at_(std::move(at)) {}
+  long long nowMs() override { return at_(judged_()); }
+
+private:
+  std::function<size_t()> judged_;
+  std::function<long long(size_t)> at_;
+};
+
+// Time as a function of how often the clock has been read.
+class readClock : public msClock {
+public:
+  explicit readClock(double msPerRead) : msPerRead_(msPerRead) {}
+  long long nowMs() override { return static_cast<long long>(reads_++ * msPerRead_); }
+
+private:
+  long long reads_ = 0;
+  double msPerRead_;
+};
+
+uint32_t hitsOf(const std::string& pattern) { // '1' = in, first step first
+  uint32_t h = 0;
+  for (size_t i = 0; i < pattern.size(); ++i) h |= uint32_t(pattern[i] == '1') << i;
+  return h;
+}
+
+std::string repeat(const std::string& s, int n) {
+  std::string r;
+  while (n-- > 0) r += s;
+  return r;
+}
+
+int offersOf(const std::vector<bool>& hits, int u) {
+  ohlcs series;
+  series.toOhLcFromBin(hits);
+  int mask = 0;
+  for (int k : referenceOffers(series, u)) mask |= 1 << k;
+  return mask;
+}
+
+struct judgedCandidate {
+  uint64_t set;
+  int out, in, offers;
+};
+
+// The candidates a search of a fresh stream and empty seen set judges, in order,
+// judged by their candles.
+std::vector<judgedCandidate> judgedInOrder(const rollWindow& rolls, const std::vector<int>& bets,
+                                           size_t n) {
+  mtBatch rng;
+  std::unordered_set<uint64_t> seen;
+  std::vector<judgedCandidate> list;
+  while (list.size() < n) {
+    const uint64_t set = drawSet(rng);
+    const std::vector<int> c = splitCounts(bets, set);
+    if (c[0] == 0 || c[1] == 0 || !seen.insert(set).second) continue;
+    list.push_back({set, c[0], c[1], offersOf(hitSequence(rolls, set), static_cast<int>(bets.size()))});
+  }
+  return list;
+}
+
+rollWindow randomWindow(std::mt19937& g, int pool) {
+  std::vector<int> numbers = freshBets();
+  std::shuffle(numbers.begin(), numbers.end(), g);
+  rollWindow w;
+  for (int& r : w) r = numbers[g() % pool];
+  return w;
+}
+
+std::vector<int> randomBets(std::mt19937& g, int u) {
+  std::vector<int> numbers = freshBets();
+  std::shuffle(numbers.begin(), numbers.end(), g);
+  numbers.resize(u);
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+
+} // namespace
+
+TEST(SplitSearch, FirstCandidateOfAFreshStream) {
+  mtBatch rng;
+  EXPECT_EQ(drawSet(rng), betMask({0, 2, 3, 4, 5, 6, 10, 11, 12, 13, 16, 21, 22, 27, 28, 30, 34, 36}));
+  EXPECT_EQ(rng.drawn(), 21u);
+}
+
+TEST(SplitSearch, LastRollsAndHitSequence) {
+  std::vector<int> history = {36, 36, 36, 36, 36, 36};
+  for (int i = 0; i < 24; ++i) history.push_back(i);
+  const rollWindow w = lastRolls(history);
+  EXPECT_EQ(w[0], 0);
+  EXPECT_EQ(w[23], 23);
+  const uint64_t set = betMask({0, 2, 3, 23, 36});
+  EXPECT_EQ(hitBits(w, set), 0x80000du);
+  const std::vector<bool> seq = hitSequence(w, set);
+  std::vector<bool> expected(24);
+  expected[0] = expected[2] = expected[3] = expected[23] = true;
+  EXPECT_EQ(seq, expected);
+}
+
+TEST(SplitSearch, PlanSeek) {
+  struct Case {
+    size_t rolls, bets;
+    seekPlan plan;
+  } cases[] = {
+      {0, 37, seekPlan::stop},        {23, 37, seekPlan::stop},        {23, 1, seekPlan::stop},
+      {24, 1, seekPlan::refreshOnly}, {90, 0, seekPlan::refreshOnly},  {24, 2, seekPlan::search},
+      {30, 37, seekPlan::search},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rolls) + " rolls, " + std::to_string(c.bets) + " bets");
+    EXPECT_EQ(planSeek(c.rolls, c.bets), c.plan);
+  }
+}
+
+TEST(SplitSearch, JudgeWalkExamples) {
+  struct Case {
+    const char* name;
+    int u;
+    std::string hits;
+    int offers;
+  } cases[] = {
+      {"edge, in first: ends at its low", 10, repeat("10", 12), 1},
+      {"edge, out first: ends at its high", 10, repeat("01", 12), 2},
+      {"edge, band's low end", 7, repeat("10", 12), 1},
+      {"edge, range 3", 14, repeat("111000", 4), 1},
+      {"edge, range 4", 10, repeat("11110000", 3), 0},
+      {"inner edge, both", 4, repeat("1001", 6), 3},
+      {"inner edge, band's ends", 6, repeat("1001", 6), 3},
+      {"inner edge, two bets", 2, repeat("1001", 6), 3},
+      {"inner edge, ends at its low", 4, repeat("10", 12), 2},
+      {"wide swing, rise of 19 then fall of 5", 20, repeat("1", 19) + repeat("0", 5), 3},
+      {"wide swing, full list", 37, repeat("1", 19) + repeat("0", 5), 3},
+      {"wide swing, band's low end", 15, repeat("1", 14) + repeat("0", 10), 3},
+      {"wide swing, range 12", 20, repeat("1", 13) + repeat("0", 11), 0},
+      {"wide swing, last step up", 20, repeat("1", 19) + "0000" + "1", 0},
+      {"wide swing, last three candles span 4", 20, repeat("1", 19) + "1000" + "0", 0},
+      {"wide swing needs 15 bets", 14, repeat("1", 19) + repeat("0", 5), 0},
+      {"edge needs 7 bets", 6, repeat("111000", 4), 0},
+      {"no band above 37", 38, repeat("1", 19) + repeat("0", 5), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(judgeHits(hitsOf(c.hits), c.u), c.offers);
+  }
+}
+
+TEST(SplitSearch, JudgeAgreesWithTheCandles) {
+  std::mt19937 g(17);
+  std::vector<uint32_t> hits;
+  for (int i = 0; i < 20000; ++i) hits.push_back(g() & 0xffffffu);
+  // Walks held in a narrow band are rare among random ones.
+  const std::string narrow[] = {"10", "01", "1001", "0110", "110", "001", "1100", "0011"};
+  for (const std::string& s : narrow)
+    for (int shift = 0; shift < 6; ++shift)
+      hits.push_back(hitsOf((repeat(s, 24) + repeat("1", shift)).substr(shift, 24)));
+  for (int u = 0; u <= 38; ++u) {
+    SCOPED_TRACE(u);
+    for (uint32_t h : hits) {
+      std::vector<bool> seq(24);
+      for (int i = 0; i < 24; ++i) seq[i] = (h >> i) & 1u;
+      ASSERT_EQ(judgeHits(h, u), offersOf(seq, u)) << std::hex << h;
+    }
+  }
+}
+
+TEST(SplitSearch, FullListEndsAtFirstWideSwing) {
+  std::mt19937 g(23);
+  const rollWindow rolls = randomWindow(g, 37);
+  const std::vector<judgedCandidate> list = judgedInOrder(rolls, freshBets(), 100000);
+  const auto first = std::find_if(list.begin(), list.end(), [](const judgedCandidate& c) { return c.offers != 0; });
+  ASSERT_NE(first, list.end());
+
+  seenSet seen;
+  mtBatch rng;
+  judgedClock clock([&] { return seen.size(); }, [](size_t) { return 0; });
+  const splitChoice choice = searchSplit(rolls, freshBets(), seen, rng, clock);
+  EXPECT_EQ(choice.cnj, first->set);
+  EXPECT_EQ(choice.countg[0], 19);
+  EXPECT_EQ(choice.countg[1], 18);
+  EXPECT_EQ(choice.judged, first - list.begin() + 1);
+}
+
+TEST(SplitSearch, EarlyPassIsReplacedByALaterSmallerCounter) {
+  // Results from a small pool make walks that stay in a narrow band.
+  std::mt19937 g(29);
+  const std::vector<int> bets = {1, 4, 8, 12, 17, 20, 25, 29, 33, 36};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const rollWindow rolls = randomWindow(g, 3);
+    const std::vector<judgedCandidate> list = judgedInOrder(rolls, bets, 3000);
+    const auto offered = [](const judgedCandidate& c) {
+      return std::min(c.offers & 1 ? c.out : 99, c.offers & 2 ? c.in : 99);
+    };
+    const auto firstPass = std::find_if(list.begin(), list.end(), [](const judgedCandidate& c) { return c.offers != 0; });
+    if (firstPass == list.end()) continue;
+    const auto better = std::find_if(firstPass, list.end(), [&](const judgedCandidate& c) {
+      return offered(c) < offered(*firstPass);
+    });
+    if (better == list.end()) continue;
+    SCOPED_TRACE(attempt);
+
+    // The first pass comes 50 ms in; time stays at 180 ms until `better` has
+    // been judged and is 181 ms from then on.
+    const size_t pass = firstPass - list.begin(), last = better - list.begin();
+    seenSet seen;
+    mtBatch rng;
+    judgedClock clock([&] { return seen.size(); }, [&](size_t judged) {
+      return judged == 0 ? 0 : judged <= pass ? 50 : judged <= last ? 180 : 181;
+    });
+    const splitChoice choice = searchSplit(rolls, bets, seen, rng, clock);
+
+    auto expected = list.begin();
+    for (auto c = list.begin(); c != list.begin() + last + 1; ++c)
+      if (offered(*c) < offered(*expected)) expected = c;
+    EXPECT_LT(offered(*expected), offered(*firstPass));
+    EXPECT_EQ(choice.judged, static_cast<long long>(last + 1));
+    EXPECT_EQ(choice.cnj, expected->set);
+    EXPECT_EQ(choice.countg[0], expected->out);
+    EXPECT_EQ(choice.countg[1], expected->in);
+    return;
+  }
+  FAIL() << "no roll window with an early pass and a later smaller counter";
+}
+
+TEST(SplitSearch, LateFallbackTakesTheFirstCandidateJudgedAfter800Ms) {
+  // One number throughout: every walk runs straight up or down, so no candidate
+  // ever passes the inner-edge test.
+  rollWindow rolls;
+  rolls.fill(17);
+  const std::vector<int> bets = {5, 30};
+  const std::vector<judgedCandidate> list = judgedInOrder(rolls, bets, 1000);
+  for (const judgedCandidate& c : list) ASSERT_EQ(c.offers, 0);
+
+  for (size_t before : {0, 1, 700}) {
+    SCOPED_TRACE(before);
+    seenSet seen;
+    mtBatch rng;
+    judgedClock clock([&] { return seen.size(); },
+                      [&](size_t judged) { return judged == 0 ? 0 : judged <= before ? 800 : 801; });
+    const splitChoice choice = searchSplit(rolls, bets, seen, rng, clock);
+    EXPECT_EQ(choice.judged, static_cast<long long>(before + 1));
+    EXPECT_EQ(choice.cnj, list[before].set);
+    EXPECT_EQ(choice.countg[0], 1);
+    EXPECT_EQ(choice.countg[1], 1);
+  }
+}
+
+TEST(SplitSearch, RepeatedSearchesNeverShowASplitTwice) {
+  std::mt19937 g(31);
+  const rollWindow rolls = randomWindow(g, 37);
+  const std::vector<int> bets = randomBets(g, 20);
+  seenSet seen;
+  mtBatch rng;
+  readClock clock(0.5);
+  std::unordered_set<uint64_t> shown;
+  for (int press = 0; press < 300; ++press) {
+    const size_t before = seen.size();
+    const splitChoice choice = searchSplit(rolls, bets, seen, rng, clock);
+    ASSERT_TRUE(shown.insert(choice.cnj).second) << "press " << press;
+    ASSERT_EQ(seen.size(), before + choice.judged);
+    ASSERT_TRUE(seen.contains(choice.cnj));
+  }
+}
+
+// The fast search against the plain one, search after search on shared state as
+// the middle button and the arrows use it, over every band of bet counts.
+TEST(SplitSearch, SameChoicesAsThePlainSearch) {
+  std::mt19937 g(37);
+  const int counts[] = {37, 36, 30, 20, 15, 14, 10, 7, 6, 4, 3, 2};
+  int cases = 0;
+  for (int u : counts) {
+    for (int pool : {37, 6, 3}) {
+      SCOPED_TRACE("u " + std::to_string(u) + ", pool " + std::to_string(pool));
+      std::vector<int> history(6, 36);
+      const rollWindow window = randomWindow(g, pool);
+      history.insert(history.end(), window.begin(), window.end());
+      std::vector<int> bets = randomBets(g, u);
+
+      seenSet seen;
+      mtBatch rng;
+      referenceSeen plainSeen;
+      countedMt plainRng;
+      std::vector<bool> plainCnj;
+      std::vector<int> plainCountg;
+      ohlcs series;
+      // Both clocks run on judged candidates for odd cases, on clock reads for even ones.
+      const auto at = [](size_t judged) { return static_cast<long long>(judged / 4); };
+      std::unique_ptr<msClock> fastClock, plainClock;
+      if (++cases % 2) {
+        fastClock = std::make_unique<judgedClock>([&] { return seen.size(); }, at);
+        plainClock = std::make_unique<judgedClock>([&] { return plainSeen.size(); }, at);
+      } else {
+        fastClock = std::make_unique<readClock>(0.1);
+        plainClock = std::make_unique<readClock>(0.1);
+      }
+
+      for (int press = 0; press < 3; ++press) {
+        SCOPED_TRACE(press);
+        const splitChoice fast = searchSplit(window, bets, seen, rng, *fastClock);
+        const long long judged =
+            referenceSearch(history, bets, plainCnj, plainCountg, plainSeen, plainRng, *plainClock, series);
+        ASSERT_EQ(fast.cnj, maskOf(plainCnj));
+        ASSERT_EQ(std::vector<int>(fast.countg, fast.countg + 2), plainCountg);
+        ASSERT_EQ(fast.judged, judged);
+        ASSERT_EQ(rng.drawn(), plainRng.drawn);
+        ASSERT_EQ(seen.size(), plainSeen.size());
+        for (const auto& entry : plainSeen) {
+          ASSERT_TRUE(entry.second);
+          ASSERT_TRUE(seen.contains(maskOf(entry.first)));
+        }
+        ohlcs chosen;
+        chosen.toOhLcFromBin(hitSequence(window, fast.cnj));
+        ASSERT_EQ(chosen.ohlc, series.ohlc);
+        // The next press works on one side of this split, as an arrow would.
+        if (press == 1) narrowDown(bets, fast.cnj, plainCountg);
+        if (bets.size() < 2) break;
+      }
+    }
+  }
+}
