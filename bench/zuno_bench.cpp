@@ -115,9 +115,10 @@ void floorDraws(benchmark::State& state) {
 
 void plainSearch(benchmark::State& state) {
   const benchCase c = makeCase(static_cast<int>(state.range(0)));
-  referenceSeen filled;
-  fillSeen(filled);
-  referenceSeen seen = filled;
+  // Filled by insertion, as a search fills it: a copy would lay the nodes out
+  // in bucket order and make the lookups look cheaper than they are.
+  referenceSeen seen;
+  fillSeen(seen);
   countedMt rng;
   budgetClock clock(2048);
   std::vector<bool> cnj;
@@ -129,7 +130,8 @@ void plainSearch(benchmark::State& state) {
     judged += referenceSearch(c.history, c.bets, cnj, countg, seen, rng, clock, series);
     if (seen.size() > kSeenRefill) {
       state.PauseTiming();
-      seen = filled;
+      seen.clear();
+      fillSeen(seen);
       state.ResumeTiming();
     }
   }

@@ -34,9 +34,9 @@ private:
   void refill();
 
   uint32_t state_[kN];
-  uint32_t out_[kN];
-  uint32_t prevState_[kN]; // the block before, for rewind
-  uint32_t prevOut_[kN];
+  uint32_t out_[kN] = {};
+  uint32_t prevState_[kN] = {}; // the block before, for rewind
+  uint32_t prevOut_[kN] = {};
   int pos_ = kN;
   uint64_t blocks_ = 0;
 };

@@ -24,3 +24,23 @@ TEST(Random, SameStreamAsStdMt19937) {
     EXPECT_EQ(fast.drawn(), static_cast<uint64_t>(c.outputs));
   }
 }
+
+TEST(Random, RewindGivesTheDrawsBack) {
+  // Marks on both sides of a block's end, and rewinds across a refill.
+  for (int at : {0, 1, 300, 620, 623, 624, 625, 1247, 1248}) {
+    for (int ahead : {0, 1, 5, 624}) {
+      SCOPED_TRACE(std::to_string(at) + " then " + std::to_string(ahead) + " ahead");
+      mtBatch fast;
+      for (int i = 0; i < at; ++i) fast();
+      const mtBatch::mark m = fast.where();
+      for (int i = 0; i < ahead; ++i) fast();
+      fast.rewind(m);
+      EXPECT_EQ(fast.drawn(), static_cast<uint64_t>(at));
+      std::mt19937 plain(5489u);
+      plain.discard(at);
+      int mismatches = 0;
+      for (int i = 0; i < 2000; ++i) mismatches += fast() != plain();
+      EXPECT_EQ(mismatches, 0);
+    }
+  }
+}
