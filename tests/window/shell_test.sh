@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The main window under a window manager: layout services, result entry, the
+# state file across restarts, ending, Help and Tip.
+# Usage: shell_test.sh ZUNO DONATE_URL
+source "$(dirname "$0")/lib.sh"
+ZUNO=$1
+URL=$2
+TITLE='^Zuno 14\.3$'
+
+start_x
+openbox >/dev/null 2>&1 & track $!
+
+app=$(mktemp -d); elsewhere=$(mktemp -d); bin=$(mktemp -d)
+trap 'cleanup; rm -rf "$app" "$elsewhere" "$bin"' EXIT
+cp "$ZUNO" "$app/zuno"
+# A stand-in browser, found first in PATH, that records the address it is given.
+printf '#!/bin/sh\nprintf "%%s" "$1" > "%s/opened"\n' "$bin" > "$bin/xdg-open"
+chmod +x "$bin/xdg-open"
+
+launch() {
+  xdotool keyup Escape 2>/dev/null # a key sent to a window that then closed may be left down
+  (cd "$elsewhere" && PATH="$bin:$PATH" exec "$app/zuno") & ZP=$!
+  track $ZP
+  W=$(find_window "$TITLE") || { fail "window did not appear"; finish; exit 1; }
+  settle 0.5
+}
+
+# result N: press the result button of number N.
+result() {
+  local n=$1 x y
+  if ((n == 0)); then x=335; y=15
+  else x=$((290 + (n - 1) % 3 * 30 + 15)); y=$((30 + (n - 1) / 3 * 30 + 15)); fi
+  click "$W" $x $y; settle 0.2
+}
+
+# column: the history column's text, newest first, joined by spaces.
+column() {
+  xdotool mousemove --window "$W" 400 200 key --window "$W" ctrl+a ctrl+c; settle 0.2
+  xclip -o -selection clipboard 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'
+}
+
+# --- first start, from another folder, with no state file
+launch
+expect_eq "$(hexbytes "$app/zuno.val")" "" "start-up creates an empty state file in the program's folder"
+[[ -e "$elsewhere/zuno.val" ]] && fail "state file written to the current folder" || ok "nothing written to the current folder"
+
+hints=$(xprop -id "$W" WM_NORMAL_HINTS)
+grep -q "minimum size: 420 by 409" <<<"$hints" && grep -q "maximum size: 420 by 409" <<<"$hints" \
+  && ok "window is fixed at 420 x 409" || fail "size hints: $hints"
+expect_eq "$(xprop -id "$W" -f _NET_WM_ICON 32c ' $0 $1' _NET_WM_ICON | cut -d' ' -f2-)" "32 32" "window has a 32 x 32 icon"
+grep -q _NET_WM_STATE_ABOVE <<<"$(xprop -id "$W" _NET_WM_STATE)" && ok "window is kept above" \
+  || fail "no _NET_WM_STATE_ABOVE"
+shot "$W" "$app/start.png"
+expect_eq "$(pixel "$app/start.png" 100 210)" "bbddbb" "background shows under the chart"
+
+# --- entering, deleting
+result 5; result 0; result 36
+expect_eq "$(hexbytes "$app/zuno.val")" "05 00 24" "results 5, 0, 36 are saved"
+expect_eq "$(column)" "36 0 5" "history column lists newest first"
+click "$W" 400 7; settle
+expect_eq "$(hexbytes "$app/zuno.val")" "05 00" "del. drops the last result"
+expect_eq "$(column)" "0 5" "del. drops the top line"
+
+xdotool key --window "$W" a; settle
+kill -0 $ZP 2>/dev/null && ok "other keys do nothing" || fail "a plain key ended the program"
+xdotool key --window "$W" Escape
+wait_exit $ZP; expect_eq "$?" 0 "Escape ends the program with status 0"
+
+# --- restart: the history comes back; clear; del. on an empty history
+launch
+expect_eq "$(hexbytes "$app/zuno.val")" "05 00" "a restart keeps the file"
+expect_eq "$(column)" "0 5" "a restart shows the saved history"
+click "$W" 400 382; settle
+expect_eq "$(hexbytes "$app/zuno.val")" "" "clear empties the file"
+inode=$(stat -c %i "$app/zuno.val")
+click "$W" 400 7; settle
+expect_eq "$(stat -c %i "$app/zuno.val")" "$inode" "del. on an empty history writes nothing"
+
+# --- Help: a modal window; the main close box waits; Escape closes only it
+click "$W" 322 399; settle 0.7
+H=$(xdotool getactivewindow)
+geo=$(xwininfo -id "$H" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width/{w=$2} /Height/{h=$2} END{print x, y, w, h}')
+expect_eq "$geo" "415 412 450 200" "Help opens a 450 x 200 window centred on the screen"
+xdotool mousemove --window "$H" 100 50 click 1 key --window "$H" ctrl+a ctrl+c; settle 0.2
+expect_eq "$(xclip -o -selection clipboard)" "$(printf 'Be wise, confident and cautious.\nPlease first add 24 rolls from history, then adjust your bets using the big up and down buttons, continue by filling the new roll.\nUse the midle one to see other graph. \n\nIf you win, tip are wellcome. Thanks.')" \
+  "the help text can be selected and copied whole"
+xdotool mousemove --window "$H" 100 50 key --window "$H" x; settle 0.2
+xdotool key --window "$H" ctrl+a ctrl+c; settle 0.2
+[[ "$(xclip -o -selection clipboard)" == Be\ wise* ]] && ok "the help text cannot be edited" || fail "typing changed the help text"
+wmctrl -i -c "$W"; settle
+kill -0 $ZP 2>/dev/null && ok "the main close box does nothing while Help is open" || fail "program ended under Help"
+xdotool key Escape; settle   # to the focused help window, through the server
+kill -0 $ZP 2>/dev/null && ok "Escape closes only the help window" || fail "Escape in Help ended the program"
+expect_eq "$(xdotool search --onlyvisible --pid $ZP | wc -l)" 2 "only the main window and its chart remain"
+
+# --- Tip: the address goes to the desktop's opener and nothing else changes
+click "$W" 387 399; settle 1
+expect_eq "$(cat "$bin/opened" 2>/dev/null)" "$URL" "Tip hands the donation address to the browser"
+expect_eq "$(hexbytes "$app/zuno.val")" "" "Tip changes nothing else"
+
+# --- the close box
+wmctrl -i -c "$W"
+wait_exit $ZP; expect_eq "$?" 0 "the close box ends the program with status 0"
+
+finish
