@@ -34,7 +34,7 @@ attempt() {
     settle 0.3
     click "$w" 335 75   # result 5
     settle 0.5
-    if kill -0 $sp 2>/dev/null; then REACHED=no; pkill -KILL -f "^./zuno$"; fi
+    if kill -0 $sp 2>/dev/null; then REACHED=no; pkill -KILL -P $sp; fi
   fi
   wait $sp 2>/dev/null
   local got; got=$(hexbytes "$app/zuno.val" 2>/dev/null || echo missing)

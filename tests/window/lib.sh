@@ -71,7 +71,7 @@ click() {
 settle() { sleep "${1:-0.3}"; }
 
 # shot WIN FILE: a screenshot of the window, GL content included.
-shot() { "$IMPORT" -window "$1" "png:$2" 2>/dev/null; }
+shot() { timeout 20 "$IMPORT" -window "$1" "png:$2" 2>/dev/null; }
 
 # pixel FILE X Y: the colour at (X, Y) as six hex digits, e.g. bbddbb.
 pixel() {
