@@ -36,8 +36,9 @@ uint32_t hitBits(const rollWindow& rolls, uint64_t set) {
 }
 
 std::vector<bool> hitSequence(const rollWindow& rolls, uint64_t set) {
+  const uint32_t h = hitBits(rolls, set);
   std::vector<bool> bits(kRollWindow);
-  for (int i = 0; i < kRollWindow; ++i) bits[i] = (set >> rolls[i]) & 1u;
+  for (int i = 0; i < kRollWindow; ++i) bits[i] = (h >> i) & 1u;
   return bits;
 }
 
