@@ -69,7 +69,7 @@ void seek() {
 void upd() {
   mygl->visibleCandles = 22;
   mygl->updateChart(true);
-  tabler->value(panelText(bets, mvalues.size(), inst).c_str());
+  setPanel(panelText(bets, mvalues.size(), inst));
   if (countg.size() != 2) return; // no search has drawn a split yet
   char label[16];
   std::snprintf(label, sizeof label, "%d", countg[1]);

@@ -7,7 +7,6 @@
 #include "app/betEngine.h"
 #include "app/stateFile.h"
 #include "app/zuno.h"
-#include "platform/filesystem.h"
 
 std::vector<int> mvalues;
 
@@ -29,11 +28,24 @@ void clearAll(Fl_Widget*, void*) {
   cmdnew(nullptr);
 }
 
+stateStore stateAt;
+static std::string panelBody;
+
+static void refreshPanel() {
+  if (!tabler) return; // not made yet during the start-up load
+  const std::string& problem = stateAt.problem();
+  tabler->value((problem.empty() ? panelBody : notSavedHtml(problem) + panelBody).c_str());
+}
+
+void setPanel(const std::string& body) {
+  panelBody = body;
+  refreshPanel();
+}
+
 void loadSaveDisplay(bool load) {
-  const std::string path = "zuno.val";
-  bool rewrite = true;
-  if (load && mvalues.empty() && fileExits(path)) rewrite = loadStateFile(path, mvalues);
-  // A file that could not be read whole is left as it is until the next change.
-  if (rewrite) saveStateFile(path, mvalues);
+  bool write = true;
+  if (load && mvalues.empty()) write = stateAt.load(mvalues);
+  if (write) stateAt.save(mvalues);
   disp->value(historyHtml(mvalues).c_str());
+  refreshPanel();
 }

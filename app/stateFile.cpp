@@ -1,52 +1,129 @@
 #include "app/stateFile.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
 #include "platform/filesystem.h"
 
-DecodedRolls decodeRolls(const std::vector<unsigned char>& bytes) {
-  DecodedRolls out;
-  out.rolls.reserve(bytes.size());
+bool decodeRolls(const std::vector<unsigned char>& bytes, std::vector<int>& rolls) {
+  bool skipped = false;
+  rolls.reserve(rolls.size() + bytes.size());
   for (unsigned char b : bytes) {
     int v = static_cast<signed char>(b);
     if (v >= 0 && v <= 36)
-      out.rolls.push_back(v);
+      rolls.push_back(v);
     else
-      out.hadInvalid = true;
+      skipped = true;
   }
-  return out;
+  return skipped;
 }
 
 std::vector<unsigned char> encodeRolls(const std::vector<int>& rolls) {
-  std::vector<unsigned char> bytes;
-  bytes.reserve(rolls.size());
-  for (int r : rolls) bytes.push_back(static_cast<unsigned char>(r & 0xFF));
+  std::vector<unsigned char> bytes(rolls.size());
+  for (size_t i = 0; i < rolls.size(); ++i) bytes[i] = static_cast<unsigned char>(rolls[i] & 0xFF);
   return bytes;
 }
 
 std::string historyHtml(const std::vector<int>& rolls) {
+  // The view lays its lines out in 16-bit X11 coordinates: past a few thousand
+  // lines they wrap around and overlap, and rebuilding them all costs seconds.
+  const size_t shown = rolls.size() < kShownRolls ? rolls.size() : kShownRolls;
   std::string html = "<b>";
-  for (auto it = rolls.rbegin(); it != rolls.rend(); ++it)
+  html.reserve(3 + shown * 32);
+  for (auto it = rolls.rbegin(); it != rolls.rbegin() + static_cast<std::ptrdiff_t>(shown); ++it)
     html += "<font face=Arial>" + std::to_string(*it) + "</font><br>";
   return html;
 }
 
-static bool keepAside(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::string aside = path + ".bad";
-  for (int i = 1; fileExits(aside); ++i) {
-    if (i > 999) return false;
-    aside = path + ".bad." + std::to_string(i);
+std::string notSavedHtml(const std::string& reason) {
+  return "<font face=Arial color=red><b>Not saved: " + reason + "</b></font><br>";
+}
+
+statePlace chooseStatePlace(const std::string& programDir, const std::string& userDir) {
+  statePlace place;
+  const std::string beside = (programDir.empty() ? "." : programDir) + "/zuno.val";
+  const pathInfo b = inspectPath(beside);
+  if (b.kind != pathInfo::other && folderWritable(folderOf(b.resolved))) {
+    place.loadFrom = place.saveTo = beside;
+    return place;
   }
-  return writeFileAtomically(aside, bytes);
+  // The program's folder cannot keep results (installed, read-only, or the
+  // name is taken by something that is not a file): the user's own folder can.
+  const std::string readable = b.kind == pathInfo::regular ? beside : "";
+  const std::string user = userDir + "/zuno.val";
+  if (int err = userDir.empty() ? ENOENT : makeFolders(userDir)) {
+    place.loadFrom = readable;
+    place.error = err;
+    return place;
+  }
+  const pathInfo u = inspectPath(user);
+  if (u.kind == pathInfo::other) {
+    place.loadFrom = readable;
+    place.error = EINVAL;
+    return place;
+  }
+  place.saveTo = user;
+  place.loadFrom = u.kind == pathInfo::missing && !readable.empty() ? readable : user;
+  return place;
 }
 
-bool loadStateFile(const std::string& path, std::vector<int>& rolls) {
+std::string userStateDir() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state && state[0] == '/') return std::string(state) + "/zuno";
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
+    home = h;
+  } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) {
+    home = pw->pw_dir;
+  }
+  return home.empty() ? "" : home + "/.local/state/zuno";
+}
+
+std::string lockPathFor(const statePlace& place) {
+  if (place.saveTo.empty()) return "";
+  return inspectPath(place.saveTo).resolved + ".lock";
+}
+
+bool stateStore::load(std::vector<int>& rolls) {
+  const bool samePlace = place_.loadFrom == place_.saveTo;
+  if (place_.loadFrom.empty()) return true;
+  const pathInfo info = inspectPath(place_.loadFrom);
+  if (info.kind == pathInfo::missing) return true; // an empty file is made, as on a first start
+  // Not a file (a folder, a FIFO): never read, never set aside; saving to it fails.
+  if (info.kind == pathInfo::other) return true;
   std::vector<unsigned char> bytes;
-  const bool whole = readFileBytes(path, bytes);
-  DecodedRolls decoded = decodeRolls(bytes);
-  rolls.insert(rolls.end(), decoded.rolls.begin(), decoded.rolls.end());
-  if (!whole) return false;
-  return !decoded.hadInvalid || keepAside(path, bytes);
+  const int err = readRegularFile(info.resolved, bytes);
+  const bool skipped = decodeRolls(bytes, rolls);
+  if (!samePlace) return true; // the file read is never written: nothing to keep aside
+  if (err)
+    pending_ = aside::unreadable;
+  else if (skipped)
+    pending_ = aside::oddBytes;
+  // A file that already holds exactly the rolls is left alone.
+  return pending_ != aside::none;
 }
 
-bool saveStateFile(const std::string& path, const std::vector<int>& rolls) {
-  return writeFileAtomically(path, encodeRolls(rolls));
+bool stateStore::fail(const std::string& reason) {
+  problem_ = reason;
+  return false;
+}
+
+bool stateStore::save(const std::vector<int>& rolls) {
+  if (place_.saveTo.empty()) return fail(failureText(place_.error));
+  // Retried before every save: the file is never replaced while its original
+  // bytes are not kept somewhere.
+  if (pending_ != aside::none) {
+    const std::string file = inspectPath(place_.saveTo).resolved;
+    const bool unreadable = pending_ == aside::unreadable;
+    const int err = setAside(file, unreadable ? "unreadable" : "bad", !unreadable);
+    if (err && err != ENOENT) // ENOENT: gone meanwhile, nothing left to keep
+      return fail((unreadable ? "old file stuck, " : "old file not kept, ") + failureText(err));
+    pending_ = aside::none;
+  }
+  if (int err = writeFileAtomically(place_.saveTo, encodeRolls(rolls))) return fail(failureText(err));
+  problem_.clear();
+  return true;
 }

@@ -1,29 +1,70 @@
 #pragma once
-// The state file: one byte per roll, oldest first, nothing else.
+// The state file: one byte per roll, oldest first, nothing else; where it is
+// kept, and how it is read and replaced without ever losing a result.
+#include <cstddef>
 #include <string>
 #include <vector>
 
-struct DecodedRolls {
-  std::vector<int> rolls; // the bytes that are wheel numbers 0..36, in file order
-  bool hadInvalid = false;
-};
-
-// Each byte is read as a signed 8-bit value; anything outside 0..36 is skipped,
-// since a roll is later used as a bit index into a 37-bit set.
-DecodedRolls decodeRolls(const std::vector<unsigned char>& bytes);
+// Appends to `rolls` the bytes that are wheel numbers (each read as a signed
+// 8-bit value, 0..36) and skips the others, since a roll is later used as a bit
+// index into a 37-bit set. True when a byte was skipped.
+bool decodeRolls(const std::vector<unsigned char>& bytes, std::vector<int>& rolls);
 
 // The low 8 bits of every roll, in order.
 std::vector<unsigned char> encodeRolls(const std::vector<int>& rolls);
 
-// The history column: bold, newest roll first, one per line.
+// The history column: bold, newest roll first, one per line, at most the newest
+// `kShownRolls` (the file keeps them all).
+constexpr size_t kShownRolls = 1000;
 std::string historyHtml(const std::vector<int>& rolls);
 
-// Appends the rolls stored at `path` to `rolls`. When the file holds bytes that
-// are not rolls, its original bytes are first kept beside it as `path`.bad (or
-// .bad.1, .bad.2, ... when that exists already). Returns false when the file
-// must not be rewritten from `rolls` yet: it could not be read whole, or its
-// odd bytes could not be kept aside.
-bool loadStateFile(const std::string& path, std::vector<int>& rolls);
+// The line above the status panel while the history is not being saved.
+std::string notSavedHtml(const std::string& reason);
 
-// Replaces the file's content with `rolls`, atomically. False on failure.
-bool saveStateFile(const std::string& path, const std::vector<int>& rolls);
+// Where the history is read from at start-up and saved to from then on.
+struct statePlace {
+  std::string loadFrom; // may be the file beside the program while saving goes elsewhere
+  std::string saveTo;   // "" when no place can be written
+  int error = 0;        // why, when saveTo is ""
+};
+
+// Beside the program (`programDir`/zuno.val) when that folder is writable and
+// the name is free or a regular file (a link to one counts as its target);
+// otherwise `userDir`/zuno.val, made with mode 0700. While the per-user file
+// does not exist yet, a file beside the program is read (never written).
+statePlace chooseStatePlace(const std::string& programDir, const std::string& userDir);
+
+// $XDG_STATE_HOME/zuno, or ~/.local/state/zuno.
+std::string userStateDir();
+
+// The lock file that keeps a second program off the same state file.
+std::string lockPathFor(const statePlace& place);
+
+// The saved history at one place. A file that cannot be read whole, or whose
+// bytes are not all rolls, is set aside (renamed `.unreadable`, or linked or
+// copied as `.bad`) before it is first replaced; while that fails nothing is
+// written, so no result the file holds is ever lost.
+class stateStore {
+public:
+  stateStore() = default;
+  explicit stateStore(statePlace place) : place_(std::move(place)) {}
+
+  // Appends the saved rolls to `rolls`. True when the file must be written
+  // now to match them (it is missing, elsewhere, or not exactly the rolls).
+  bool load(std::vector<int>& rolls);
+
+  // Replaces the saved history with `rolls`. Returns false, with problem()
+  // saying why, when the rolls are not safely on disk.
+  bool save(const std::vector<int>& rolls);
+
+  // "" while the last save worked; otherwise the reason in a few words.
+  const std::string& problem() const { return problem_; }
+
+private:
+  enum class aside { none, unreadable, oddBytes };
+  bool fail(const std::string& reason);
+
+  statePlace place_;
+  aside pending_ = aside::none;
+  std::string problem_;
+};

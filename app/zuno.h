@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/stateFile.h"
+
 class Fl_Double_Window;
 class Fl_Button;
 class Fl_Help_View;
@@ -26,6 +28,14 @@ void cmdnew(Fl_Widget* w, void* = nullptr);
 void delLast(Fl_Widget*, void*);
 void clearAll(Fl_Widget*, void*);
 
+// Where the history is kept; main sets it before the first loadSaveDisplay.
+extern stateStore stateAt;
+
 // At start-up (load == true) reads the state file into an empty history; every
 // call then rewrites the file from the history and refreshes the history column.
+// A failed save is kept in memory, said in the status panel and retried at the
+// next change.
 void loadSaveDisplay(bool load);
+
+// Shows `body` in the status panel, under a "Not saved:" line while saving fails.
+void setPanel(const std::string& body);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <unistd.h>
+
 #include "app/betEngine.h"
 #include "app/zuno.h"
 #include "chart/ohlcGlWindow.h"
@@ -46,6 +48,21 @@ constexpr int footY = 390, footW = 65, footH = 19;      // Help at W-130, Tip at
 constexpr int panelY = 220, panelRight = 140, panelH = 189;
 } // namespace layout
 
+// A second start on the same results: brings the running window to the front
+// and leaves without touching any file. The running program notes its window in
+// the lock file once it is shown, so a start at the same moment waits a little.
+static int handOver(const std::string& lockPath) {
+  for (int i = 0; i < 8; ++i) {
+    const unsigned long id = std::strtoul(readLockNote(lockPath).c_str(), nullptr, 10);
+    if (id != 0) {
+      AppActivateWindow(id);
+      break;
+    }
+    usleep(100 * 1000);
+  }
+  return 0;
+}
+
 // Ends the program on the close box or on an Escape that no widget took.
 static void windowCallback(Fl_Widget*, void*) {
   const bool escape = Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape;
@@ -55,6 +72,12 @@ static void windowCallback(Fl_Widget*, void*) {
 int main() {
   using namespace layout;
   AppSetWorkingDir();
+  const statePlace place = chooseStatePlace(programDir(), userStateDir());
+  const std::string lockPath = lockPathFor(place);
+  static const instanceLock lock = lockInstance(lockPath); // held until the process ends
+  if (lock.state == instanceLock::busy) return handOver(lockPath);
+  if (!place.saveTo.empty()) removeOwnTemporaries(place.saveTo);
+  stateAt = stateStore(place);
   Fl::scheme("gtk+");
 
   win = new Fl_Double_Window(0, 0, winW, winH, "Zuno 14.3");
@@ -92,7 +115,7 @@ int main() {
 
   tabler = new Fl_Help_View(0, panelY, W - panelRight, panelH);
   tabler->textsize(17);
-  tabler->value(inst.c_str());
+  setPanel(inst);
   win->end();
 
   resetBets();
@@ -100,5 +123,6 @@ int main() {
   btcima->deactivate();
   btbaixo->deactivate();
   AppAllwaysOnTop(win);
+  writeLockNote(lock, std::to_string(AppWindowId(win)));
   return Fl::run();
 }

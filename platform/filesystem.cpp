@@ -1,12 +1,16 @@
 #include "platform/filesystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <boost/filesystem.hpp>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 bool fileExits(std::string path) {
   boost::system::error_code ec;
@@ -15,62 +19,289 @@ bool fileExits(std::string path) {
   return st.type() != boost::filesystem::file_not_found;
 }
 
-void AppSetWorkingDir() {
+std::string programDir() {
   char buf[PATH_MAX + 1];
   ssize_t n = readlink("/proc/self/exe", buf, PATH_MAX);
-  if (n <= 0) return;
+  if (n <= 0) return "";
   buf[n] = '\0';
   std::string exe(buf);
   auto slash = exe.rfind('/');
-  if (slash == std::string::npos) return;
-  if (chdir(exe.substr(0, slash + 1).c_str()) != 0) return; // ignored: the current folder stays
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : exe.substr(0, slash);
 }
 
-bool readFileBytes(const std::string& path, std::vector<unsigned char>& out) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool clean = true;
-  unsigned char buf[4096];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) { clean = false; break; }
-    if (n == 0) break;
-    out.insert(out.end(), buf, buf + n);
+void AppSetWorkingDir() {
+  const std::string dir = programDir();
+  if (dir.empty()) return;
+  if (chdir(dir.c_str()) != 0) return; // ignored: the current folder stays
+}
+
+std::string folderOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+pathInfo inspectPath(const std::string& path) {
+  pathInfo info;
+  info.resolved = path;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) {
+    info.kind = errno == ENOENT ? pathInfo::missing : pathInfo::other;
+    return info;
   }
-  close(fd);
-  return clean;
+  if (S_ISLNK(st.st_mode)) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real || stat(real, &st) != 0) {
+      std::free(real);
+      info.kind = pathInfo::other; // dangling or looping: not ours to replace
+      return info;
+    }
+    info.resolved = real;
+    std::free(real);
+  }
+  info.kind = S_ISREG(st.st_mode) ? pathInfo::regular : pathInfo::other;
+  info.mode = st.st_mode & 07777;
+  return info;
 }
 
-static bool writeAll(int fd, const unsigned char* p, size_t n) {
+bool folderWritable(const std::string& dir) {
+  // access() also answers EROFS for a read-only mount.
+  return access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+int makeFolders(const std::string& dir) {
+  if (dir.empty()) return ENOENT;
+  struct stat st;
+  if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  const std::string parent = folderOf(dir);
+  if (parent != dir && parent != ".") {
+    if (int err = makeFolders(parent)) return err;
+  }
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  return 0;
+}
+
+int readRegularFile(const std::string& path, std::vector<unsigned char>& out) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ELOOP ? EINVAL : errno;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return EINVAL;
+  }
+  int err = 0;
+  size_t have = out.size();
+  out.resize(have + static_cast<size_t>(st.st_size));
+  for (;;) {
+    if (have == out.size()) out.resize(have + 65536); // the file may have grown
+    ssize_t n = read(fd, out.data() + have, out.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) { err = errno; break; }
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  out.resize(have);
+  close(fd);
+  return err;
+}
+
+namespace {
+
+int writeAll(int fd, const unsigned char* p, size_t n) {
   while (n > 0) {
     ssize_t w = write(fd, p, n);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
+    if (w < 0) return errno;
+    if (w == 0) return EIO;
     p += w;
     n -= static_cast<size_t>(w);
   }
-  return true;
+  return 0;
 }
 
-bool writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes) {
-  // A fixed temporary name: one left behind by a crash is simply reused next time.
-  const std::string tmp = path + ".tmp";
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = writeAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
+void syncFolder(const std::string& path) {
+  int dfd = open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return;
+  fsync(dfd);
+  close(dfd);
+}
+
+unsigned defaultMode() {
+  static const unsigned mask = [] {
+    mode_t m = umask(0);
+    umask(m);
+    return static_cast<unsigned>(m);
+  }();
+  return 0666u & ~mask;
+}
+
+// A new file created exclusively, so an existing name (a link, a FIFO, a
+// leftover) is never opened. The process id makes the name unique among
+// running programs; a stale one of a dead process is stepped over.
+int createTemporary(const std::string& path, std::string& tmp) {
+  const std::string stem = path + ".tmp." + std::to_string(getpid());
+  for (int i = 0; i < 100; ++i) {
+    tmp = i == 0 ? stem : stem + "." + std::to_string(i);
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd >= 0 ? fd : -errno;
+  }
+  return -EEXIST;
+}
+
+} // namespace
+
+int writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes) {
+  const pathInfo old = inspectPath(path);
+  if (old.kind == pathInfo::other) return EINVAL; // a folder or FIFO is not ours to replace
+  const std::string& target = old.resolved;       // a link stays; its file is replaced
+  std::string tmp;
+  int fd = createTemporary(target, tmp);
+  if (fd < 0) return -fd;
+  const unsigned mode = old.kind == pathInfo::regular ? old.mode : defaultMode();
+  int err = fchmod(fd, mode) != 0 ? errno : 0;
+  if (!err) err = writeAll(fd, bytes.data(), bytes.size());
+  if (!err && fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && !err) err = errno;
+  if (!err && rename(tmp.c_str(), target.c_str()) != 0) err = errno;
+  if (err) {
     unlink(tmp.c_str());
-    return false;
+    return err;
   }
-  // Make the rename itself durable.
-  auto slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
+  syncFolder(target); // makes the rename itself durable
+  return 0;
+}
+
+void removeOwnTemporaries(const std::string& path) {
+  const std::string dir = folderOf(path);
+  const std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  const std::string fixed = base + ".tmp", prefix = base + ".tmp.";
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != fixed && name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string full = dir + "/" + name;
+    struct stat st;
+    // Only plain files: a link, folder or FIFO of that name was not made here.
+    if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(full.c_str());
   }
-  return true;
+  closedir(d);
+}
+
+namespace {
+
+int copyExclusively(const std::string& from, const std::string& to) {
+  std::vector<unsigned char> bytes;
+  if (int err = readRegularFile(from, bytes)) return err;
+  int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, defaultMode());
+  if (fd < 0) return errno;
+  int err = writeAll(fd, bytes.data(), bytes.size());
+  if (!err && fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && !err) err = errno;
+  if (err) unlink(to.c_str());
+  return err;
+}
+
+int moveExclusively(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // No RENAME_NOREPLACE on this file system: a second link, then drop the first.
+  if (link(from.c_str(), to.c_str()) == 0) return unlink(from.c_str()) == 0 ? 0 : errno;
+  if (errno == EEXIST) return EEXIST;
+  if (fileExits(to)) return EEXIST;
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+int setAside(const std::string& path, const std::string& suffix, bool keep, std::string* asideName) {
+  const std::string stem = path + "." + suffix;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = i == 0 ? stem : stem + "." + std::to_string(i);
+    int err = 0;
+    if (!keep) {
+      err = moveExclusively(path, name);
+    } else if (link(path.c_str(), name.c_str()) == 0) {
+      err = 0; // a second name for the same bytes: nothing to copy, works on a full disk
+    } else {
+      err = errno == EEXIST ? EEXIST : copyExclusively(path, name);
+    }
+    if (err == EEXIST) continue;
+    if (err) return err;
+    syncFolder(name);
+    if (asideName) *asideName = name;
+    return 0;
+  }
+  return EEXIST;
+}
+
+instanceLock lockInstance(const std::string& lockPath) {
+  instanceLock lock;
+  int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) fd = open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return lock; // no lock file: carry on as if locks did not exist
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return lock;
+  }
+  // An open-file-description lock: unlike a classic POSIX lock it is not lost
+  // when some other descriptor of the same file is closed.
+#ifdef F_OFD_SETLK
+  const int setLock = F_OFD_SETLK;
+#else
+  const int setLock = F_SETLK;
+#endif
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  if (fcntl(fd, setLock, &fl) == 0) {
+    lock.state = instanceLock::held;
+    lock.fd = fd;
+    return lock;
+  }
+  const int err = errno;
+  if (err == EACCES || err == EAGAIN) {
+    lock.state = instanceLock::busy;
+  } else if (err == EBADF) {
+    // Opened read-only: a write lock is refused, a read lock still excludes writers.
+    fl.l_type = F_RDLCK;
+    if (fcntl(fd, setLock, &fl) == 0) {
+      lock.state = instanceLock::held;
+      lock.fd = fd;
+      return lock;
+    }
+    if (errno == EACCES || errno == EAGAIN) lock.state = instanceLock::busy;
+  }
+  close(fd);
+  return lock;
+}
+
+void writeLockNote(const instanceLock& lock, const std::string& note) {
+  if (lock.state != instanceLock::held) return;
+  if (ftruncate(lock.fd, 0) != 0) return;
+  if (pwrite(lock.fd, note.data(), note.size(), 0) < 0) return; // only a hint for a second start
+}
+
+std::string readLockNote(const std::string& lockPath) {
+  std::vector<unsigned char> bytes;
+  readRegularFile(lockPath, bytes);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string failureText(int err) {
+  switch (err) {
+  case 0: return "";
+  case ENOSPC: return "disk full";
+  case EDQUOT: return "disk quota full";
+  case EROFS: return "folder is read-only";
+  case EACCES:
+  case EPERM: return "no permission";
+  case EIO: return "disk error";
+  case EINVAL: return "not a plain file";
+  case ENOENT:
+  case ENOTDIR: return "folder is missing";
+  default: return std::strerror(err);
+  }
 }

@@ -31,3 +31,27 @@ void OpenWebsite(const char* address) {
   char msg[256];
   fl_open_uri(address, msg, sizeof msg); // runs the desktop's opener; failures stay silent
 }
+
+unsigned long AppWindowId(void* window) {
+  auto* w = static_cast<Fl_Window*>(window);
+  return w->shown() ? static_cast<unsigned long>(fl_xid(w)) : 0;
+}
+
+void AppActivateWindow(unsigned long id) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return;
+  // A stale id must not end this program through Xlib's default error handler.
+  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = id;
+  e.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 2; // starting the program again is the user's own request
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XRaiseWindow(d, id);
+  XSync(d, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(d);
+}

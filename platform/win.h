@@ -11,3 +11,11 @@ void redrawWin(void* window);
 
 // Hands an address to the desktop's opener, without a shell. Failures are silent.
 void OpenWebsite(const char* address);
+
+// The window's X11 id, for another process to find it.
+unsigned long AppWindowId(void* window);
+
+// Asks the window manager to bring the window of that id (of another process)
+// to the front and give it the focus (EWMH _NET_ACTIVE_WINDOW); raises it
+// where no window manager runs. A window that is gone is ignored.
+void AppActivateWindow(unsigned long id);
