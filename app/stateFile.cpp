@@ -9,15 +9,14 @@
 #include "platform/filesystem.h"
 
 bool decodeRolls(const std::vector<unsigned char>& bytes, std::vector<int>& rolls) {
-  bool skipped = false;
-  rolls.reserve(rolls.size() + bytes.size());
+  size_t n = rolls.size();
+  rolls.resize(n + bytes.size());
   for (unsigned char b : bytes) {
-    int v = static_cast<signed char>(b);
-    if (v >= 0 && v <= 36)
-      rolls.push_back(v);
-    else
-      skipped = true;
+    rolls[n] = static_cast<signed char>(b);
+    n += b <= 36; // 0..36 only; anything else is written over by the next byte
   }
+  const bool skipped = n != rolls.size();
+  rolls.resize(n);
   return skipped;
 }
 
