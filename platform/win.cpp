@@ -27,7 +27,7 @@ void redrawWin(void* window) {
   Fl::flush();
 }
 
-void OpenWebsite(const char* address) {
+bool OpenWebsite(const char* address) {
   char msg[256];
-  fl_open_uri(address, msg, sizeof msg); // runs the desktop's opener; failures stay silent
+  return fl_open_uri(address, msg, sizeof msg) != 0;
 }
