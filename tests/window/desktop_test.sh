@@ -76,7 +76,8 @@ shot "$W" "$app/nogl.png"
 expect_eq "$(pixel "$app/nogl.png" 5 5)" "000000" "without GLX the chart area is painted"
 light=$("$CONVERT" "$app/nogl.png" -crop 250x200+0+0 +repage -colorspace gray -threshold 50% \
         -format '%[fx:int(mean*w*h)]' info:)
-((light > 30)) && ok "without GLX the chart area shows a message ($light light pixels)" \
+# A line of text on the dark box: some light pixels, far fewer than the area's 50,000.
+((light > 30 && light < 5000)) && ok "without GLX the chart area shows a message ($light light pixels)" \
   || fail "without GLX the chart area holds no message ($light light pixels)"
 
 for n in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24; do
