@@ -31,7 +31,7 @@ out=$(desktop-file-validate "$entry" 2>&1) && [[ -n "$entry" ]] && ok "the deskt
 out=$(appstreamcli validate-tree --no-net "$tmp/root" 2>&1) && ok "the AppStream metainfo is valid" \
   || fail "metainfo: $out"
 for s in 16 32 48 64 128 256; do
-  got=$(identify -format '%wx%h' "$root/share/icons/hicolor/${s}x$s/apps/zuno.png" 2>/dev/null)
+  got=$(/usr/bin/identify -format '%wx%h' "$root/share/icons/hicolor/${s}x$s/apps/zuno.png" 2>/dev/null)
   [[ "$got" == "${s}x$s" ]] || fail "icon ${s}x$s is '$got'"
 done
 ok "hicolor icons at 16 to 256 pixels"
