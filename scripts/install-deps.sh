@@ -9,7 +9,7 @@ build_pkgs=(build-essential cmake pkg-config libfltk1.3-dev libgl-dev libglu1-me
 # The desktop's opener, used by the Tip button.
 run_pkgs=(xdg-utils)
 test_pkgs=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick xclip strace openbox wmctrl
-           desktop-file-utils appstream lintian file)
+           desktop-file-utils appstream lintian file man-db)
 
 pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")
 [[ "${1:-}" == "--test" ]] && pkgs+=("${test_pkgs[@]}")
