@@ -44,6 +44,7 @@ constexpr int arrowsX = 170, arrowW = 30;               // up 0..80, middle 80..
 constexpr int gridX = 130, cell = 30;                   // "0" on top, then 12 rows of three
 constexpr int columnX = 40;                             // "del.", history column, "clear"
 constexpr int columnTop = 15, columnH = 360, clearY = 375, smallH = 15;
+constexpr int historyScrollbar = 8;                     // narrow, so two digits fit on a line
 constexpr int footY = 390, footW = 65, footH = 19;      // Help at W-130, Tip at W-65
 constexpr int panelY = 220, panelRight = 140, panelH = 189;
 } // namespace layout
@@ -110,6 +111,7 @@ int main() {
 
   disp = new Fl_Help_View(W - columnX, columnTop, columnX, columnH);
   disp->textsize(15);
+  disp->scrollbar_size(historyScrollbar);
   disp->value("<font face=Arial > <br></font>");
   loadSaveDisplay(true);
 
@@ -119,10 +121,14 @@ int main() {
   win->end();
 
   resetBets();
+  mygl->hide(); // loading the GL driver takes most of start-up: paint the widgets first
   win->show();
   btcima->deactivate();
   btbaixo->deactivate();
   AppAllwaysOnTop(win);
   writeLockNote(lock, std::to_string(AppWindowId(win)));
+  win->wait_for_expose();
+  Fl::flush();
+  mygl->show();
   return Fl::run();
 }

@@ -1,6 +1,7 @@
 #include "chart/ohlcGlWindow.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Window.H>
 #include <FL/gl.h>
 #include <GL/glu.h>
@@ -18,6 +19,26 @@ ohlcGlWindow::ohlcGlWindow(int x, int y, int w, int h, const char* label)
 }
 
 ohlcGlWindow::~ohlcGlWindow() { Fl::remove_timeout(Timer_CB, this); }
+
+void ohlcGlWindow::show() {
+  if (noGlMessage) return;
+  if (can_do()) {
+    Fl_Gl_Window::show();
+    if (shown()) {
+      make_current();
+      if (context()) return;
+      hide();
+    }
+  }
+  // Without GL the rest of the window still works: the chart just has nothing to draw on.
+  Fl_Group* owner = parent();
+  if (!owner) return;
+  noGlMessage = new Fl_Box(FL_FLAT_BOX, x(), y(), w(), h(), "OpenGL is not available");
+  noGlMessage->color(FL_BLACK);
+  noGlMessage->labelcolor(FL_WHITE);
+  owner->add(noGlMessage);
+  noGlMessage->redraw();
+}
 
 void ohlcGlWindow::reproject() {
   glMatrixMode(GL_PROJECTION);

@@ -1,6 +1,8 @@
 #pragma once
 #include <FL/Fl_Gl_Window.H>
 
+class Fl_Box;
+
 #include "chart/chartModel.h"
 #include "chart/ohlcs.h"
 
@@ -40,6 +42,9 @@ public:
   // Replays a pending pointer move, then re-arms itself every second.
   static void Timer_CB(void* chart);
 
+  // Shows the chart; when GL cannot be had (no GLX visual, or no context) the
+  // chart stays hidden and a box in its place says so.
+  void show() override;
   int handle(int event) override;
   void resize(int x, int y, int w, int h) override;
 
@@ -47,6 +52,7 @@ protected:
   void draw() override;
 
 private:
+  Fl_Box* noGlMessage = nullptr;    // set once GL has been found missing
   void reproject();
   void updatePointer();
   void drawScene();  // the drawing after the frame's pointer update

@@ -27,9 +27,9 @@ void redrawWin(void* window) {
   Fl::flush();
 }
 
-void OpenWebsite(const char* address) {
+bool OpenWebsite(const char* address) {
   char msg[256];
-  fl_open_uri(address, msg, sizeof msg); // runs the desktop's opener; failures stay silent
+  return fl_open_uri(address, msg, sizeof msg) != 0;
 }
 
 unsigned long AppWindowId(void* window) {

@@ -9,8 +9,9 @@ void AppAllwaysOnTop(void* window);
 // computation that follows shows the state it starts from.
 void redrawWin(void* window);
 
-// Hands an address to the desktop's opener, without a shell. Failures are silent.
-void OpenWebsite(const char* address);
+// Hands an address to the desktop's opener, without a shell. Returns false when
+// no opener (xdg-open or a known browser) could be started.
+bool OpenWebsite(const char* address);
 
 // The window's X11 id, for another process to find it.
 unsigned long AppWindowId(void* window);

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Installs what building (and, with --test, testing) the program needs on Debian 12.
-# Packages already present are left alone, so a second run is quick.
+# Installs what building and running (and, with --test, testing) the program
+# needs on Debian 12. Packages already present are left alone, so a second run
+# is quick. Run as an ordinary user it asks sudo for apt-get only.
 set -euo pipefail
 
-build_pkgs=(build-essential cmake pkg-config libfltk1.3-dev libgl1-mesa-dev libglu1-mesa-dev
-            libboost-dev libboost-filesystem-dev)
-test_pkgs=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick xclip strace openbox wmctrl)
+build_pkgs=(build-essential cmake pkg-config libfltk1.3-dev libgl-dev libglu1-mesa-dev
+            libboost-dev libboost-filesystem-dev librsvg2-bin)
+# The desktop's opener, used by the Tip button.
+run_pkgs=(xdg-utils)
+test_pkgs=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick xclip strace openbox wmctrl
+           desktop-file-utils appstream lintian file man-db)
 
-pkgs=("${build_pkgs[@]}")
+pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")
 [[ "${1:-}" == "--test" ]] && pkgs+=("${test_pkgs[@]}")
 
 missing=()
@@ -16,10 +20,16 @@ for p in "${pkgs[@]}"; do
 done
 ((${#missing[@]} == 0)) && exit 0
 
+echo "installing: ${missing[*]}" >&2
+as_root=()
 if [[ $(id -u) -ne 0 ]]; then
-  echo "missing packages: ${missing[*]}; run this script as root to install them" >&2
-  exit 1
+  if ! command -v sudo >/dev/null; then
+    echo "missing packages: ${missing[*]}; install them as root (sudo is not available)" >&2
+    exit 1
+  fi
+  as_root=(sudo)
 fi
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another apt-get or the desktop's updater may hold the package lock: wait for it.
+apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+"${apt[@]}" update -qq
+"${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: unit and window tests
-# on the normal build, then the unit tests again under AddressSanitizer and
+# on the normal build; the package checks (a build without the test libraries,
+# the installed files, the Debian package installed and run as an ordinary
+# user); then the unit tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,9 +10,11 @@ jobs=$(nproc)
 
 bash scripts/install-deps.sh --test
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+bash tests/window/package_test.sh build-package "$jobs"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZUNO_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"

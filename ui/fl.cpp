@@ -3,16 +3,21 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Multiline_Output.H>
-#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_PNG_Image.H>
 #include <FL/Fl_Window.H>
 
 #include "platform/win.h"
-#include "ui/icon.h"
+
+// The 32-pixel rendering of data/zuno.svg, embedded by the build.
+extern const unsigned char windowIconPng[];
+extern const int windowIconPngSize;
 
 void flicon(void* window) {
   auto* w = static_cast<Fl_Window*>(window);
-  static Fl_RGB_Image icon(iconPixels, iconSize, iconSize, 4);
+  static Fl_PNG_Image icon(nullptr, windowIconPng, windowIconPngSize);
   w->icon(&icon); // FLTK copies the pixels
+  // The class a desktop matches to the menu entry's StartupWMClass ("Zuno").
+  Fl_Window::default_xclass("zuno");
   w->color(fl_rgb_color(187, 221, 187));
 }
 
@@ -53,7 +58,11 @@ Fl_Button* flbtmsg(int x, int y, int w, int h, std::string label, std::string te
   return b;
 }
 
-static void openDonation(Fl_Widget*, void*) { OpenWebsite(ZUNO_DONATE_URL); }
+// With no opener to start, the address is shown instead so that it can be copied.
+static void openDonation(Fl_Widget*, void*) {
+  if (!OpenWebsite(ZUNO_DONATE_URL))
+    flmsg(std::string("No web browser could be started. The tip page is:\n") + ZUNO_DONATE_URL);
+}
 
 Fl_Button* fldonate(int x, int y, int w, int h, std::string label) {
   auto* b = new Fl_Button(x, y, w, h);

@@ -29,13 +29,29 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# start_x: a private X server on a free display, exported as DISPLAY.
+# start_x [-extension GLX]: a private X server on a free display, exported as
+# DISPLAY; with GLX unless told otherwise.
 start_x() {
+  local glx=(+extension GLX)
+  (($#)) && glx=("$@")
   local fifo; fifo=$(mktemp -u); mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 +extension GLX -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 "${glx[@]}" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   _pids+=($!)
   local d; read -r d <"$fifo"; rm -f "$fifo"
   export DISPLAY=":$d"
+}
+
+# start_wm: openbox on the private display, once it manages windows. A window
+# mapped while the window manager is still starting can be left unmapped.
+start_wm() {
+  openbox >/dev/null 2>&1 &
+  _pids+=($!)
+  local i
+  for i in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 # track PID: killed at exit if still running.

@@ -8,7 +8,7 @@ URL=$2
 TITLE='^Zuno 14\.3$'
 
 start_x
-openbox >/dev/null 2>&1 & track $!
+start_wm
 
 app=$(mktemp -d); elsewhere=$(mktemp -d); bin=$(mktemp -d)
 trap 'cleanup; rm -rf "$app" "$elsewhere" "$bin"' EXIT
