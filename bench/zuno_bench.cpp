@@ -69,6 +69,7 @@ void fastSearch(benchmark::State& state) {
   const benchCase c = makeCase(static_cast<int>(state.range(0)));
   seenSet filled;
   fillSeen(filled);
+  filled.reserve(filled.ahead()); // as a search does before its clock starts
   seenSet seen = filled;
   mtBatch rng;
   budgetClock clock(8192);
