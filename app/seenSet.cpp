@@ -64,7 +64,7 @@ size_t seenSet::defaultBound() {
   return eighth < gib ? eighth : gib;
 }
 
-seenSet::seenSet(size_t boundBytes) {
+seenSet::seenSet(size_t boundBytes, size_t ahead) : ahead_(ahead) {
   const size_t perPart = boundBytes / kParts / kLineBytes;
   maxLines_ = kMinLines;
   while (maxLines_ * size_t{2} <= perPart && maxLines_ < (uint32_t{1} << 26)) maxLines_ *= 2;

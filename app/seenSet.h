@@ -32,7 +32,10 @@ public:
   // whichever is smaller.
   static size_t defaultBound();
 
-  explicit seenSet(size_t boundBytes = defaultBound());
+  static constexpr size_t kAhead = size_t{4} << 20;
+
+  // `ahead`: the inserts expected between two reserve() calls at first (see ahead()).
+  explicit seenSet(size_t boundBytes = defaultBound(), size_t ahead = kAhead);
   seenSet(const seenSet& other);
   seenSet& operator=(const seenSet& other);
   ~seenSet();
@@ -50,7 +53,7 @@ public:
   void reserve(size_t more);
 
   // Inserts the search expects between two reserve() calls: twice the most a
-  // search has judged, at least 4 M.
+  // search has judged, at least what the constructor was given.
   size_t ahead() const { return ahead_; }
   void sawSearch(size_t judged);
 
@@ -98,5 +101,5 @@ private:
   uint32_t* table_ = nullptr; // the 32 tables, lines_ lines each
   uint32_t lines_ = 0;
   uint32_t maxLines_;
-  size_t ahead_ = size_t{4} << 20;
+  size_t ahead_;
 };

@@ -9,6 +9,7 @@
 
 #include "app/bets.h"
 #include "chart/ohlcs.h"
+#include "tests/onPath.h"
 #include "tests/referenceSearch.h"
 
 namespace {
@@ -281,8 +282,12 @@ TEST(SplitSearch, RepeatedSearchesNeverShowASplitTwice) {
 }
 
 // The fast search against the plain one, search after search on shared state as
-// the middle button and the arrows use it, over every band of bet counts.
-TEST(SplitSearch, SameChoicesAsThePlainSearch) {
+// the middle button and the arrows use it, over every band of bet counts, on
+// every instruction-set path.
+class SplitSearchOnPath : public onPath {};
+ZUNO_ON_EVERY_PATH(SplitSearchOnPath);
+
+TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearch) {
   std::mt19937 g(37);
   const int counts[] = {37, 36, 30, 20, 15, 14, 10, 7, 6, 4, 3, 2};
   int cases = 0;
