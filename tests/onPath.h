@@ -4,6 +4,8 @@
 
 #include "math/isaPath.h"
 
+inline void PrintTo(isaPath p, std::ostream* os) { *os << isaPathName(p); }
+
 class onPath : public testing::TestWithParam<isaPath> {
 protected:
   void SetUp() override {

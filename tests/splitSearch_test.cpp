@@ -341,3 +341,19 @@ TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearch) {
     }
   }
 }
+
+// Tables kept small (nothing expected ahead) fill their lines to the growth
+// limit, so every slot of a line is used by the path's own lookup and insert.
+TEST_P(SplitSearchOnPath, RecordsEveryJudgedSplitInFullLines) {
+  std::mt19937 g(41);
+  const rollWindow rolls = randomWindow(g, 37);
+  const std::vector<int> bets = randomBets(g, 20);
+  seenSet seen(seenSet::defaultBound(), 1);
+  mtBatch rng;
+  readClock clock(0.5);
+  size_t judged = 0;
+  for (int press = 0; press < 300; ++press) judged += searchSplit(rolls, bets, seen, rng, clock).judged;
+  ASSERT_EQ(seen.size(), judged);
+  ASSERT_LT(seen.bytes(), judged * 10); // the lines were full, not spread thin
+  for (const judgedCandidate& c : judgedInOrder(rolls, bets, judged)) ASSERT_TRUE(seen.contains(c.set));
+}
