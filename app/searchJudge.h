@@ -110,4 +110,11 @@ inline int count37Plain(uint64_t m) {
   return static_cast<int>((m * 0x0101010101010101ull) >> 56);
 }
 
+// The bits of 18 residues, OR-ed, one at a time.
+inline uint64_t or18Plain(const uint8_t* r) {
+  uint64_t set = 0;
+  for (int k = 0; k < 18; ++k) set |= uint64_t{1} << r[k];
+  return set;
+}
+
 } // namespace

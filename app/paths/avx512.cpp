@@ -1,9 +1,29 @@
 // The AVX-512 path (F, BW, VL, DQ with AVX2, BMI2 and POPCNT), compiled with those flags alone.
 #include <immintrin.h>
 
+// GCC 12 reports the deliberately undefined pass-through operand inside its own
+// AVX-512 intrinsics as maybe uninitialized.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include "math/isaPath.h"
 
+namespace {
+// Bit r of each of 18 residues, 8 residues a vector.
+inline uint64_t or18(const uint8_t* r) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 16));
+  const __m512i one = _mm512_set1_epi64(1);
+  __m512i acc = _mm512_or_si512(_mm512_sllv_epi64(one, _mm512_cvtepu8_epi64(x)),
+                                _mm512_sllv_epi64(one, _mm512_cvtepu8_epi64(_mm_srli_si128(x, 8))));
+  acc = _mm512_or_si512(acc, _mm512_maskz_sllv_epi64(0x03, one, _mm512_cvtepu8_epi64(y)));
+  const __m256i q = _mm256_or_si256(_mm512_castsi512_si256(acc), _mm512_extracti64x4_epi64(acc, 1));
+  const __m128i h = _mm_or_si128(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
+  return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(h, _mm_unpackhi_epi64(h, h))));
+}
+} // namespace
+
 #define ZUNO_POPCOUNT(m) __builtin_popcountll(m)
+#define ZUNO_OR18(r) or18(r)
 #define ZUNO_LINE_MASKS(slots, v, eq, free)                                                        \
   do {                                                                                             \
     const __m512i line_ = _mm512_load_si512(slots);                                                \

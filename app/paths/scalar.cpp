@@ -2,6 +2,7 @@
 #include "math/isaPath.h"
 
 #define ZUNO_POPCOUNT(m) count37Plain(m)
+#define ZUNO_OR18(r) or18Plain(r)
 #define ZUNO_LINE_MASKS(slots, v, eq, free)                                                        \
   do {                                                                                             \
     eq = free = 0;                                                                                 \

@@ -13,6 +13,7 @@ inline unsigned lineMask(const uint32_t* slots, __m128i x) {
 } // namespace
 
 #define ZUNO_POPCOUNT(m) count37Plain(m)
+#define ZUNO_OR18(r) or18Plain(r)
 #define ZUNO_LINE_MASKS(slots, v, eq, free)                                                        \
   do {                                                                                             \
     eq = lineMask(slots, _mm_set1_epi32(static_cast<int>(v)));                                     \
