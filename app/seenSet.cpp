@@ -20,27 +20,19 @@ uint32_t limitFor(uint32_t lines) {
 
 int log2Of(uint32_t lines) { return 31 - __builtin_clz(lines); }
 
-constexpr size_t kHuge = size_t{2} << 20;
-
-// Zeroed memory for `bytes` (a multiple of 4 KB), aligned to 2 MB so that the
-// kernel can back it with huge pages; with `populate`, faulted in now rather
-// than inside a search.
+// Zeroed memory for `bytes` (a multiple of 4 KB); with `populate`, faulted in
+// now rather than inside a search. (Huge pages were tried: on these machines
+// they made lookups no faster and faulting in several times slower.)
 uint32_t* mapTable(size_t bytes, bool populate) {
-  char* m = static_cast<char*>(
-      mmap(nullptr, bytes + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (m == MAP_FAILED) throw std::bad_alloc();
-  const size_t skip = (kHuge - reinterpret_cast<uintptr_t>(m) % kHuge) % kHuge;
-  if (skip) munmap(m, skip);
-  munmap(m + skip + bytes, kHuge - skip);
-  m += skip;
-  if (bytes >= kHuge) madvise(m, bytes, MADV_HUGEPAGE);
   if (populate) {
 #ifdef MADV_POPULATE_WRITE
     if (madvise(m, bytes, MADV_POPULATE_WRITE) != 0)
 #endif
-      for (size_t i = 0; i < bytes; i += 4096) m[i] = 0;
+      for (size_t i = 0; i < bytes; i += 4096) static_cast<char*>(m)[i] = 0;
   }
-  return reinterpret_cast<uint32_t*>(m);
+  return static_cast<uint32_t*>(m);
 }
 
 void place(seenPart& p, uint32_t v) {

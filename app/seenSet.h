@@ -16,8 +16,7 @@ struct seenPart {
 // The splits already judged for the present roll history, as a set of 37-bit
 // masks. A key is mixed by a bijection on 37 bits; the top 5 bits choose one of
 // 32 tables and the other 32 bits are what that table stores. The tables are
-// of one size and lie side by side in one mapping, which can then be backed by
-// huge pages: a lookup costs one memory access and rarely a page walk.
+// of one size and lie side by side in one mapping.
 //
 // The set is bounded: once the tables have reached the bound, a key that finds
 // its table full is no longer recorded (insert still reports it as new). The
