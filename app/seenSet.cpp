@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
-constexpr uint32_t kMinLines = 64; // one 4 KB page a table // one 4 KB page
+constexpr uint32_t kMinLines = 64; // one 4 KB page
 constexpr size_t kLineBytes = 64;
+constexpr uint32_t kEarlyLines = 16384; // 1 MB: tables from this size grow early, a few at a time
 
 // 7/8 of the slots: with 16 slots a line, probes rarely go past the first line.
 uint32_t limitFor(uint32_t lines) {
@@ -20,18 +22,12 @@ uint32_t limitFor(uint32_t lines) {
 
 int log2Of(uint32_t lines) { return 31 - __builtin_clz(lines); }
 
-// Zeroed memory for `bytes` (a multiple of 4 KB); with `populate`, faulted in
-// now rather than inside a search. (Huge pages were tried: on these machines
-// they made lookups no faster and faulting in several times slower.)
-uint32_t* mapTable(size_t bytes, bool populate) {
-  void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+uint32_t* mapLines(uint32_t lines, bool populate) {
+  // Fresh anonymous pages are zero; MAP_POPULATE faults them in now rather
+  // than inside a search.
+  void* m = mmap(nullptr, lines * kLineBytes, PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0), -1, 0);
   if (m == MAP_FAILED) throw std::bad_alloc();
-  if (populate) {
-#ifdef MADV_POPULATE_WRITE
-    if (madvise(m, bytes, MADV_POPULATE_WRITE) != 0)
-#endif
-      for (size_t i = 0; i < bytes; i += 4096) static_cast<char*>(m)[i] = 0;
-  }
   return static_cast<uint32_t*>(m);
 }
 
@@ -63,14 +59,13 @@ seenSet::seenSet(size_t boundBytes, size_t ahead) : ahead_(ahead) {
 }
 
 seenSet::seenSet(const seenSet& other) : maxLines_(other.maxLines_), ahead_(other.ahead_) {
-  if (other.table_) {
-    const size_t bytes = size_t{other.lines_} * kLineBytes * kParts;
-    uint32_t* table = mapTable(bytes, false);
-    std::memcpy(table, other.table_, bytes);
-    setLines(table, other.lines_);
-    for (int i = 0; i < kParts; ++i) {
-      parts_[i].used = other.parts_[i].used;
-      parts_[i].hasZero = other.parts_[i].hasZero;
+  for (int i = 0; i < kParts; ++i) {
+    const seenPart& o = other.parts_[i];
+    seenPart& p = parts_[i];
+    p = o;
+    if (o.lines) {
+      p.lines = mapLines(o.lineMask + 1, false);
+      std::memcpy(p.lines, o.lines, (o.lineMask + size_t{1}) * kLineBytes);
     }
   }
 }
@@ -80,11 +75,9 @@ seenSet& seenSet::operator=(const seenSet& other) {
     seenSet copy(other);
     release();
     std::memcpy(static_cast<void*>(parts_), copy.parts_, sizeof parts_);
-    table_ = copy.table_;
-    lines_ = copy.lines_;
     maxLines_ = copy.maxLines_;
     ahead_ = copy.ahead_;
-    copy.table_ = nullptr; // now ours
+    for (seenPart& p : copy.parts_) p.lines = nullptr; // now ours
   }
   return *this;
 }
@@ -92,21 +85,9 @@ seenSet& seenSet::operator=(const seenSet& other) {
 seenSet::~seenSet() { release(); }
 
 void seenSet::release() {
-  if (table_) munmap(table_, size_t{lines_} * kLineBytes * kParts);
-  table_ = nullptr;
-  lines_ = 0;
-  for (seenPart& p : parts_) p = seenPart{};
-}
-
-void seenSet::setLines(uint32_t* table, uint32_t lines) {
-  table_ = table;
-  lines_ = lines;
-  for (int i = 0; i < kParts; ++i) {
-    seenPart& p = parts_[i];
-    p.lines = table + size_t{lines} * kSlotsPerLine * i;
-    p.lineMask = lines - 1;
-    p.shift = 32 - log2Of(lines);
-    p.limit = limitFor(lines);
+  for (seenPart& p : parts_) {
+    if (p.lines) munmap(p.lines, (p.lineMask + size_t{1}) * kLineBytes);
+    p = seenPart{};
   }
 }
 
@@ -179,16 +160,22 @@ size_t seenSet::size() const {
   return n;
 }
 
-size_t seenSet::bytes() const { return sizeof(*this) + size_t{lines_} * kLineBytes * kParts; }
+size_t seenSet::bytes() const {
+  size_t n = sizeof(*this);
+  for (const seenPart& p : parts_)
+    if (p.lines) n += (p.lineMask + size_t{1}) * kLineBytes;
+  return n;
+}
 
 bool seenSet::makeRoom(int i) {
-  if (!table_) {
-    resize(kMinLines, false);
+  seenPart& p = parts_[i];
+  if (!p.lines) {
+    resize(p, kMinLines, false);
     return true;
   }
-  if (parts_[i].used < parts_[i].limit) return true;
-  if (lines_ >= maxLines_) return false;
-  resize(lines_ * 2, false);
+  if (p.used < p.limit) return true;
+  if (p.lineMask + 1 >= maxLines_) return false;
+  resize(p, (p.lineMask + 1) * 2, false);
   return true;
 }
 
@@ -198,22 +185,23 @@ uint32_t seenSet::linesFor(size_t entries) const {
   return lines;
 }
 
-void seenSet::resize(uint32_t lines, bool populate) {
-  uint32_t* const old = table_;
-  const uint32_t oldLines = lines_;
-  seenPart before[kParts];
-  std::memcpy(static_cast<void*>(before), parts_, sizeof parts_);
-  setLines(mapTable(size_t{lines} * kLineBytes * kParts, populate), lines);
-  if (!old) return;
-  // The lines of a table are in order of the top bits of what they hold, so
-  // each new table is written front to back.
-  for (int i = 0; i < kParts; ++i) {
-    const uint32_t* from = before[i].lines;
-    const size_t slots = size_t{oldLines} * kSlotsPerLine;
+void seenSet::resize(seenPart& p, uint32_t lines, bool populate) {
+  seenPart grown;
+  grown.lines = mapLines(lines, populate);
+  grown.lineMask = lines - 1;
+  grown.shift = 32 - log2Of(lines);
+  grown.used = p.used;
+  grown.limit = limitFor(lines);
+  grown.hasZero = p.hasZero;
+  if (p.lines) {
+    // The lines are in order of the top bits of what they hold, so the new
+    // table is written front to back.
+    const size_t slots = (p.lineMask + size_t{1}) * kSlotsPerLine;
     for (size_t s = 0; s < slots; ++s)
-      if (from[s] != 0) place(parts_[i], from[s]);
+      if (p.lines[s] != 0) place(grown, p.lines[s]);
+    munmap(p.lines, (p.lineMask + size_t{1}) * kLineBytes);
   }
-  munmap(old, size_t{oldLines} * kLineBytes * kParts);
+  p = grown;
 }
 
 void seenSet::sawSearch(size_t judged) {
@@ -222,25 +210,45 @@ void seenSet::sawSearch(size_t judged) {
 
 void seenSet::reserve(size_t more) {
   const size_t perPart = more / kParts + more / 128 + 64; // the share of one table, and room for chance
-  size_t most = 0;
-  for (const seenPart& p : parts_) most = p.used > most ? p.used : most;
-  const uint32_t want = linesFor(most + perPart);
-  if (want > lines_) resize(want, true);
+  constexpr int kEarly = 4;
+  seenPart* early[kEarly] = {};
+  double load[kEarly] = {};
+  for (seenPart& p : parts_) {
+    const uint32_t want = linesFor(p.used + perPart);
+    if (!p.lines || want > p.lineMask + 1) {
+      resize(p, want, true);
+      continue;
+    }
+    // Of the tables big enough for a doubling to take a while, the fullest
+    // past 55% go early (the four fullest, kept in order).
+    double l = double(p.used) / (double(p.lineMask + 1) * kSlotsPerLine);
+    if (l <= 0.55 || p.lineMask + 1 < kEarlyLines || p.lineMask + 1 >= maxLines_) continue;
+    seenPart* q = &p;
+    for (int k = 0; k < kEarly && q; ++k)
+      if (!early[k] || l > load[k]) {
+        std::swap(early[k], q);
+        std::swap(load[k], l);
+      }
+  }
+  for (seenPart* p : early)
+    if (p) resize(*p, (p->lineMask + 1) * 2, true);
 }
 
 void seenSet::clear() {
   const uint32_t keep = linesFor(ahead_ / kParts + ahead_ / 128 + 64);
-  if (table_ && lines_ > keep) {
-    // The head of the mapping becomes the smaller tables (its pages are
-    // already in), the rest goes back.
-    const size_t kept = size_t{keep} * kLineBytes * kParts;
-    munmap(reinterpret_cast<char*>(table_) + kept, size_t{lines_} * kLineBytes * kParts - kept);
-    setLines(table_, keep);
-    std::memset(table_, 0, kept);
-  } else if (table_ && size() > 0) {
-    std::memset(table_, 0, size_t{lines_} * kLineBytes * kParts);
-  }
   for (seenPart& p : parts_) {
+    if (!p.lines) continue;
+    const uint32_t lines = p.lineMask + 1;
+    if (lines > keep) {
+      // The table's head stays (its pages are already in), the rest goes back.
+      munmap(reinterpret_cast<char*>(p.lines) + size_t{keep} * kLineBytes, size_t{lines - keep} * kLineBytes);
+      p.lineMask = keep - 1;
+      p.shift = 32 - log2Of(keep);
+      p.limit = limitFor(keep);
+      std::memset(p.lines, 0, size_t{keep} * kLineBytes);
+    } else if (p.used > 0) {
+      std::memset(p.lines, 0, size_t{lines} * kLineBytes);
+    }
     p.used = 0;
     p.hasZero = false;
   }

@@ -15,12 +15,11 @@ struct seenPart {
 
 // The splits already judged for the present roll history, as a set of 37-bit
 // masks. A key is mixed by a bijection on 37 bits; the top 5 bits choose one of
-// 32 tables and the other 32 bits are what that table stores. The tables are
-// of one size and lie side by side in one mapping.
+// 32 tables and the other 32 bits are what that table stores.
 //
-// The set is bounded: once the tables have reached the bound, a key that finds
-// its table full is no longer recorded (insert still reports it as new). The
-// tables grow ahead of need in reserve(), outside the search's time box, and
+// The set is bounded: once a table has reached its share of the bound and is
+// full, new keys are no longer recorded (insert still reports them as new).
+// Tables grow ahead of need in reserve(), outside the search's time box, and
 // clear() gives the memory back.
 class seenSet {
 public:
@@ -48,7 +47,8 @@ public:
   size_t size() const;
 
   // Grows the tables now, so that `more` further inserts are unlikely to need
-  // any growth.
+  // any growth; also grows up to four well-filled big tables early, so that
+  // the 32 tables of a large set double over several calls, not all in one.
   void reserve(size_t more);
 
   // Inserts the search expects between two reserve() calls: twice the most a
@@ -69,10 +69,6 @@ public:
   seenPart* parts() { return parts_; }
   bool makeRoom(int i);
 
-  // The bytes of one table when at most `entries` keys are recorded in each,
-  // as reserve() and clear() size them.
-  size_t partBytesFor(size_t entries) const { return size_t{linesFor(entries)} * 64; }
-
   // The key mixing, a bijection on 37 bits (that is what lets a table keep only
   // 32 of them), and its inverse.
   static uint64_t mix(uint64_t key) {
@@ -91,14 +87,11 @@ private:
   static constexpr uint64_t kKeyMask = (uint64_t{1} << 37) - 1;
   static constexpr uint64_t kMul1 = 0x9e3779b97f4a7c15ull, kMul2 = 0xbf58476d1ce4e5b9ull;
 
-  void resize(uint32_t lines, bool populate);
-  void setLines(uint32_t* table, uint32_t lines);
+  void resize(seenPart& p, uint32_t lines, bool populate);
   uint32_t linesFor(size_t entries) const;
   void release();
 
   seenPart parts_[kParts];
-  uint32_t* table_ = nullptr; // the 32 tables, lines_ lines each
-  uint32_t lines_ = 0;
   uint32_t maxLines_;
   size_t ahead_;
 };
