@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -236,12 +238,13 @@ void seenSet::reserve(size_t more) {
 
 void seenSet::clear() {
   const uint32_t keep = linesFor(ahead_ / kParts + ahead_ / 128 + 64);
+  std::vector<std::pair<char*, size_t>> tails;
   for (seenPart& p : parts_) {
     if (!p.lines) continue;
     const uint32_t lines = p.lineMask + 1;
     if (lines > keep) {
       // The table's head stays (its pages are already in), the rest goes back.
-      munmap(reinterpret_cast<char*>(p.lines) + size_t{keep} * kLineBytes, size_t{lines - keep} * kLineBytes);
+      tails.emplace_back(reinterpret_cast<char*>(p.lines) + size_t{keep} * kLineBytes, size_t{lines - keep} * kLineBytes);
       p.lineMask = keep - 1;
       p.shift = 32 - log2Of(keep);
       p.limit = limitFor(keep);
@@ -252,4 +255,11 @@ void seenSet::clear() {
     p.used = 0;
     p.hasZero = false;
   }
+  // Handing a gigabyte of pages back takes the kernel about 80 ms here; a
+  // helper thread does it, so that a new result costs the same at any size.
+  // The thread touches nothing but these unmapped ranges.
+  if (!tails.empty())
+    std::thread([tails] {
+      for (const auto& t : tails) munmap(t.first, t.second);
+    }).detach();
 }

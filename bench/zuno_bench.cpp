@@ -10,6 +10,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "app/bets.h"
 #include "app/splitSearch.h"
@@ -251,6 +252,7 @@ void pressesToTheBound(benchmark::State& state) {
     state.counters["setMiB"] = static_cast<double>(seen.bytes()) / (1 << 20);
     state.counters["rssMiB"] = static_cast<double>(residentBytes()) / (1 << 20);
     state.counters["newResultAtBoundMs"] = newResult(seen);
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // the pages go back on a helper thread
     state.counters["rssAfterNewResultMiB"] = static_cast<double>(residentBytes()) / (1 << 20);
   }
 }
