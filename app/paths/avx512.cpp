@@ -20,10 +20,42 @@ inline uint64_t or18(const uint8_t* r) {
   const __m128i h = _mm_or_si128(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
   return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(h, _mm_unpackhi_epi64(h, h))));
 }
+
+// Takes the draws after the first 18, eight at a time, until 18 different
+// numbers are set: which of the eight add a new number comes from a prefix OR
+// across the lanes, and the draw that completes the set from a bit deposit.
+// Reads r[n] up to r[limit - 1] at most; leaves the rest to the plain loop.
+inline void finish(uint64_t& set, const uint8_t* r, int& n, int limit) {
+  int need = 18 - __builtin_popcountll(set);
+  const __m512i zero = _mm512_setzero_si512(), one = _mm512_set1_epi64(1);
+  while (need > 0 && n + 8 <= limit) {
+    const __m512i b = _mm512_sllv_epi64(one, _mm512_cvtepu8_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + n))));
+    __m512i p = _mm512_or_si512(b, _mm512_alignr_epi64(b, zero, 7)); // lane k: draws k-1..k
+    p = _mm512_or_si512(p, _mm512_alignr_epi64(p, zero, 6));           // k-3..k
+    p = _mm512_or_si512(p, _mm512_alignr_epi64(p, zero, 4));           // 0..k
+    const __m512i s = _mm512_set1_epi64(static_cast<long long>(set));
+    const __m512i before = _mm512_or_si512(_mm512_alignr_epi64(p, zero, 7), s);
+    const unsigned fresh = _mm512_test_epi64_mask(_mm512_andnot_si512(before, b), b);
+    const int count = __builtin_popcount(fresh);
+    if (count >= need) {
+      const unsigned at = static_cast<unsigned>(__builtin_ctz(_pdep_u32(1u << (need - 1), fresh)));
+      const __m512i all = _mm512_or_si512(p, s);
+      set = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(
+          _mm512_permutexvar_epi64(_mm512_set1_epi64(at), all))));
+      n += static_cast<int>(at) + 1;
+      return;
+    }
+    set |= static_cast<uint64_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(
+        _mm512_permutexvar_epi64(_mm512_set1_epi64(7), p))));
+    need -= count;
+    n += 8;
+  }
+}
 } // namespace
 
 #define ZUNO_POPCOUNT(m) __builtin_popcountll(m)
 #define ZUNO_OR18(r) or18(r)
+#define ZUNO_FINISH(set, r, n, limit) finish(set, r, n, limit)
 #define ZUNO_LINE_MASKS(slots, v, eq, free)                                                        \
   do {                                                                                             \
     const __m512i line_ = _mm512_load_si512(slots);                                                \
