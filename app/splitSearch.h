@@ -79,7 +79,8 @@ struct splitChoice {
 
 // The timed search for a split of `bets` (at least two) judged on `rolls`.
 // Reads `clock` at the start (then calls afterStart), at every pass and after
-// every judgement; draws from `rng`; adds every judged candidate to `seen`.
+// every judgement; draws from `rng`; adds every judged candidate to `seen`
+// (which records it while under its bound).
 // The seen set's tables grow before the clock's first reading, ahead of need.
 // The work is done by the code of the instruction-set path in use (isaPath.h).
 splitChoice searchSplit(const rollWindow& rolls, const std::vector<int>& bets, seenSet& seen,
