@@ -16,10 +16,11 @@ constexpr uint32_t kMinLines = 64; // one 4 KB page
 constexpr size_t kLineBytes = 64;
 constexpr uint32_t kEarlyLines = 16384; // 1 MB: tables from this size grow early, a few at a time
 
-// 7/8 of the slots: with 16 slots a line, probes rarely go past the first line.
+// 9/10 of the slots: with 16 slots a line, probes still seldom go past the
+// first line, and the tables stay small (what costs most is their size).
 uint32_t limitFor(uint32_t lines) {
   const uint32_t slots = lines * seenSet::kSlotsPerLine;
-  return slots - slots / 8;
+  return slots - slots / 10;
 }
 
 int log2Of(uint32_t lines) { return 31 - __builtin_clz(lines); }
@@ -222,9 +223,9 @@ void seenSet::reserve(size_t more) {
       continue;
     }
     // Of the tables big enough for a doubling to take a while, the fullest
-    // past 55% go early (the four fullest, kept in order).
+    // past 70% go early (the four fullest, kept in order).
     double l = double(p.used) / (double(p.lineMask + 1) * kSlotsPerLine);
-    if (l <= 0.55 || p.lineMask + 1 < kEarlyLines || p.lineMask + 1 >= maxLines_) continue;
+    if (l <= 0.7 || p.lineMask + 1 < kEarlyLines || p.lineMask + 1 >= maxLines_) continue;
     seenPart* q = &p;
     for (int k = 0; k < kEarly && q; ++k)
       if (!early[k] || l > load[k]) {
