@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -259,8 +260,13 @@ void seenSet::clear() {
   // Handing a gigabyte of pages back takes the kernel about 80 ms here; a
   // helper thread does it, so that a new result costs the same at any size.
   // The thread touches nothing but these unmapped ranges.
-  if (!tails.empty())
-    std::thread([tails] {
-      for (const auto& t : tails) munmap(t.first, t.second);
-    }).detach();
+  const auto unmapTails = [tails] {
+    for (const auto& t : tails) munmap(t.first, t.second);
+  };
+  if (tails.empty()) return;
+  try {
+    std::thread(unmapTails).detach();
+  } catch (const std::system_error&) { // no thread to be had: do it here
+    unmapTails();
+  }
 }
