@@ -171,7 +171,8 @@ using msDouble = std::chrono::duration<double, std::milli>;
 void realSearches(benchmark::State& state) {
   const benchCase c = makeCase(20);
   std::vector<long long> judged;
-  double longestPress = 0;
+  double longestPress = 0, setMiB = 0;
+  long long first = 0, last = 0;
   for (auto _ : state) {
     seenSet seen;
     mtBatch rng;
@@ -182,6 +183,9 @@ void realSearches(benchmark::State& state) {
       judged.push_back(searchSplit(c.rolls, c.bets, seen, rng, clock).judged);
       longestPress = std::max(longestPress, msDouble(std::chrono::steady_clock::now() - t0).count());
     }
+    first = judged.front();
+    last = judged.back();
+    setMiB = static_cast<double>(seen.bytes()) / (1 << 20);
   }
   std::sort(judged.begin(), judged.end());
   const double median = (judged[14] + judged[15]) / 2.0;
@@ -208,6 +212,10 @@ void realSearches(benchmark::State& state) {
   state.counters["median/floor"] = median / static_cast<double>(sets);
   state.counters["smallest/median"] = static_cast<double>(judged.front()) / median;
   state.counters["longestPressMs"] = longestPress;
+  // Lookups slow down as the tables grow: the first and the last press, and the tables' size then.
+  state.counters["firstPress"] = static_cast<double>(first);
+  state.counters["lastPress"] = static_cast<double>(last);
+  state.counters["setMiB"] = setMiB;
 }
 
 size_t residentBytes() {
