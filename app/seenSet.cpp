@@ -1,18 +1,97 @@
 #include "app/seenSet.h"
 
-#include <algorithm>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
-constexpr int kStartLog2 = 6;
-// 0.7 keeps linear probing short and an entry under 12 bytes at any size.
-uint32_t limitFor(size_t slots) { return static_cast<uint32_t>(slots * 7 / 10); }
+
+constexpr uint32_t kMinLines = 64; // one 4 KB page
+constexpr size_t kLineBytes = 64;
+constexpr uint32_t kEarlyLines = 16384; // 1 MB: tables from this size grow early, a few at a time
+
+// 9/10 of the slots: with 16 slots a line, probes still seldom go past the
+// first line, and the tables stay small (what costs most is their size).
+uint32_t limitFor(uint32_t lines) {
+  const uint32_t slots = lines * seenSet::kSlotsPerLine;
+  return slots - slots / 10;
+}
+
+int log2Of(uint32_t lines) { return 31 - __builtin_clz(lines); }
+
+uint32_t* mapLines(uint32_t lines, bool populate) {
+  // Fresh anonymous pages are zero; MAP_POPULATE faults them in now rather
+  // than inside a search.
+  void* m = mmap(nullptr, lines * kLineBytes, PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0), -1, 0);
+  if (m == MAP_FAILED) throw std::bad_alloc();
+  return static_cast<uint32_t*>(m);
+}
+
+void place(seenPart& p, uint32_t v) {
+  for (uint32_t line = v >> p.shift;; line = (line + 1) & p.lineMask) {
+    uint32_t* slots = p.lines + size_t{line} * seenSet::kSlotsPerLine;
+    for (int s = 0; s < seenSet::kSlotsPerLine; ++s)
+      if (slots[s] == 0) {
+        slots[s] = v;
+        return;
+      }
+  }
+}
+
 } // namespace
 
-seenSet::seenSet() {
-  for (part& p : parts_) {
-    p.slots.assign(size_t{1} << kStartLog2, 0);
-    p.limit = limitFor(p.slots.size());
-    p.shift = 32 - kStartLog2;
+size_t seenSet::defaultBound() {
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  const size_t gib = size_t{1} << 30;
+  if (pages <= 0 || pageSize <= 0) return gib;
+  const size_t eighth = static_cast<size_t>(pages) * static_cast<size_t>(pageSize) / 8;
+  return eighth < gib ? eighth : gib;
+}
+
+seenSet::seenSet(size_t boundBytes, size_t ahead) : ahead_(ahead) {
+  const size_t perPart = boundBytes / kParts / kLineBytes;
+  maxLines_ = kMinLines;
+  while (maxLines_ * size_t{2} <= perPart && maxLines_ < (uint32_t{1} << 26)) maxLines_ *= 2;
+}
+
+seenSet::seenSet(const seenSet& other) : maxLines_(other.maxLines_), ahead_(other.ahead_) {
+  for (int i = 0; i < kParts; ++i) {
+    const seenPart& o = other.parts_[i];
+    seenPart& p = parts_[i];
+    p = o;
+    if (o.lines) {
+      p.lines = mapLines(o.lineMask + 1, false);
+      std::memcpy(p.lines, o.lines, (o.lineMask + size_t{1}) * kLineBytes);
+    }
+  }
+}
+
+seenSet& seenSet::operator=(const seenSet& other) {
+  if (this != &other) {
+    seenSet copy(other);
+    release();
+    std::memcpy(static_cast<void*>(parts_), copy.parts_, sizeof parts_);
+    maxLines_ = copy.maxLines_;
+    ahead_ = copy.ahead_;
+    for (seenPart& p : copy.parts_) p.lines = nullptr; // now ours
+  }
+  return *this;
+}
+
+seenSet::~seenSet() { release(); }
+
+void seenSet::release() {
+  for (seenPart& p : parts_) {
+    if (p.lines) munmap(p.lines, (p.lineMask + size_t{1}) * kLineBytes);
+    p = seenPart{};
   }
 }
 
@@ -38,45 +117,156 @@ uint64_t seenSet::unmix(uint64_t h) {
   return unshiftRight(x, 18, kKeyMask);
 }
 
-bool seenSet::contains(uint64_t key) const {
+bool seenSet::insert(uint64_t key) {
   const uint64_t h = mix(key);
-  const part& p = parts_[h >> 32];
+  const int i = static_cast<int>(h >> 32);
+  seenPart& p = parts_[i];
   const uint32_t v = static_cast<uint32_t>(h);
-  if (v == 0) return p.hasZero;
-  const uint32_t mask = static_cast<uint32_t>(p.slots.size()) - 1;
-  for (uint32_t i = slot(v, p.shift);; i = (i + 1) & mask) {
-    if (p.slots[i] == v) return true;
-    if (p.slots[i] == 0) return false;
+  if (v == 0) {
+    if (p.hasZero) return false;
+    p.hasZero = true;
+    return true;
+  }
+  if (p.used >= p.limit) makeRoom(i);
+  for (uint32_t line = v >> p.shift;; line = (line + 1) & p.lineMask) {
+    uint32_t* slots = p.lines + size_t{line} * kSlotsPerLine;
+    for (int s = 0; s < kSlotsPerLine; ++s) {
+      if (slots[s] == v) return false;
+      if (slots[s] == 0) {
+        if (p.used < p.limit) {
+          slots[s] = v;
+          ++p.used;
+        }
+        return true;
+      }
+    }
   }
 }
 
-void seenSet::clear() {
-  for (part& p : parts_) {
-    std::fill(p.slots.begin(), p.slots.end(), 0u);
-    p.used = 0;
-    p.hasZero = false;
+bool seenSet::contains(uint64_t key) const {
+  const uint64_t h = mix(key);
+  const seenPart& p = parts_[h >> 32];
+  const uint32_t v = static_cast<uint32_t>(h);
+  if (v == 0) return p.hasZero;
+  if (!p.lines) return false;
+  for (uint32_t line = v >> p.shift;; line = (line + 1) & p.lineMask) {
+    const uint32_t* slots = p.lines + size_t{line} * kSlotsPerLine;
+    for (int s = 0; s < kSlotsPerLine; ++s) {
+      if (slots[s] == v) return true;
+      if (slots[s] == 0) return false;
+    }
   }
-  size_ = 0;
+}
+
+size_t seenSet::size() const {
+  size_t n = 0;
+  for (const seenPart& p : parts_) n += p.used + p.hasZero;
+  return n;
 }
 
 size_t seenSet::bytes() const {
   size_t n = sizeof(*this);
-  for (const part& p : parts_) n += p.slots.capacity() * sizeof(uint32_t);
+  for (const seenPart& p : parts_)
+    if (p.lines) n += (p.lineMask + size_t{1}) * kLineBytes;
   return n;
 }
 
-void seenSet::place(part& p, uint32_t v) {
-  const uint32_t mask = static_cast<uint32_t>(p.slots.size()) - 1;
-  uint32_t i = slot(v, p.shift);
-  while (p.slots[i] != 0) i = (i + 1) & mask;
-  p.slots[i] = v;
+bool seenSet::makeRoom(int i) {
+  seenPart& p = parts_[i];
+  if (!p.lines) {
+    resize(p, kMinLines, false);
+    return true;
+  }
+  if (p.used < p.limit) return true;
+  if (p.lineMask + 1 >= maxLines_) return false;
+  resize(p, (p.lineMask + 1) * 2, false);
+  return true;
 }
 
-void seenSet::grow(part& p) {
-  std::vector<uint32_t> old(p.slots.size() * 2, 0u);
-  old.swap(p.slots);
-  --p.shift;
-  p.limit = limitFor(p.slots.size());
-  for (uint32_t v : old)
-    if (v != 0) place(p, v);
+uint32_t seenSet::linesFor(size_t entries) const {
+  uint32_t lines = kMinLines;
+  while (lines < maxLines_ && limitFor(lines) < entries) lines *= 2;
+  return lines;
+}
+
+void seenSet::resize(seenPart& p, uint32_t lines, bool populate) {
+  seenPart grown;
+  grown.lines = mapLines(lines, populate);
+  grown.lineMask = lines - 1;
+  grown.shift = 32 - log2Of(lines);
+  grown.used = p.used;
+  grown.limit = limitFor(lines);
+  grown.hasZero = p.hasZero;
+  if (p.lines) {
+    // The lines are in order of the top bits of what they hold, so the new
+    // table is written front to back.
+    const size_t slots = (p.lineMask + size_t{1}) * kSlotsPerLine;
+    for (size_t s = 0; s < slots; ++s)
+      if (p.lines[s] != 0) place(grown, p.lines[s]);
+    munmap(p.lines, (p.lineMask + size_t{1}) * kLineBytes);
+  }
+  p = grown;
+}
+
+void seenSet::sawSearch(size_t judged) {
+  if (2 * judged > ahead_) ahead_ = 2 * judged;
+}
+
+void seenSet::reserve(size_t more) {
+  const size_t perPart = more / kParts + more / 128 + 64; // the share of one table, and room for chance
+  constexpr int kEarly = 4;
+  seenPart* early[kEarly] = {};
+  double load[kEarly] = {};
+  for (seenPart& p : parts_) {
+    const uint32_t want = linesFor(p.used + perPart);
+    if (!p.lines || want > p.lineMask + 1) {
+      resize(p, want, true);
+      continue;
+    }
+    // Of the tables big enough for a doubling to take a while, the fullest
+    // past 70% go early (the four fullest, kept in order).
+    double l = double(p.used) / (double(p.lineMask + 1) * kSlotsPerLine);
+    if (l <= 0.7 || p.lineMask + 1 < kEarlyLines || p.lineMask + 1 >= maxLines_) continue;
+    seenPart* q = &p;
+    for (int k = 0; k < kEarly && q; ++k)
+      if (!early[k] || l > load[k]) {
+        std::swap(early[k], q);
+        std::swap(load[k], l);
+      }
+  }
+  for (seenPart* p : early)
+    if (p) resize(*p, (p->lineMask + 1) * 2, true);
+}
+
+void seenSet::clear() {
+  const uint32_t keep = linesFor(ahead_ / kParts + ahead_ / 128 + 64);
+  std::vector<std::pair<char*, size_t>> tails;
+  for (seenPart& p : parts_) {
+    if (!p.lines) continue;
+    const uint32_t lines = p.lineMask + 1;
+    if (lines > keep) {
+      // The table's head stays (its pages are already in), the rest goes back.
+      tails.emplace_back(reinterpret_cast<char*>(p.lines) + size_t{keep} * kLineBytes, size_t{lines - keep} * kLineBytes);
+      p.lineMask = keep - 1;
+      p.shift = 32 - log2Of(keep);
+      p.limit = limitFor(keep);
+      std::memset(p.lines, 0, size_t{keep} * kLineBytes);
+    } else if (p.used > 0) {
+      std::memset(p.lines, 0, size_t{lines} * kLineBytes);
+    }
+    p.used = 0;
+    p.hasZero = false;
+  }
+  // Handing a gigabyte of pages back takes the kernel about 80 ms here; a
+  // helper thread does it, so that a new result costs the same at any size.
+  // The thread touches nothing but these unmapped ranges.
+  const auto unmapTails = [tails] {
+    for (const auto& t : tails) munmap(t.first, t.second);
+  };
+  if (tails.empty()) return;
+  try {
+    std::thread(unmapTails).detach();
+  } catch (const std::system_error&) { // no thread to be had: do it here
+    unmapTails();
+  }
 }

@@ -1,52 +1,73 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+// One of the seen set's 32 tables: lines of 16 four-byte slots (one cache line
+// each), filled from the front; 0 marks a free slot.
+struct seenPart {
+  uint32_t* lines = nullptr; // lineMask + 1 lines of 16 slots, 64-byte aligned
+  uint32_t lineMask = 0;
+  int shift = 32;            // the line of stored bits v is v >> shift
+  uint32_t used = 0;         // occupied slots
+  uint32_t limit = 0;        // recording more needs the table to grow first
+  bool hasZero = false;      // the one key whose stored bits are 0
+};
 
 // The splits already judged for the present roll history, as a set of 37-bit
 // masks. A key is mixed by a bijection on 37 bits; the top 5 bits choose one of
-// 32 open-addressing tables and the other 32 bits are what that table stores,
-// so an entry costs one 4-byte slot (0 marks a free slot; the one key whose
-// stored bits are 0 has a flag of its own).
+// 32 tables and the other 32 bits are what that table stores.
+//
+// The set is bounded: once a table has reached its share of the bound and is
+// full, new keys are no longer recorded (insert still reports them as new).
+// Tables grow ahead of need in reserve(), outside the search's time box, and
+// clear() gives the memory back.
 class seenSet {
 public:
-  seenSet();
+  static constexpr int kSlotsPerLine = 16;
+  static constexpr int kParts = 32;
 
-  // Adds `key` (bits 0..36 only); false when it was there already.
-  bool insert(uint64_t key) {
-    const uint64_t h = mix(key);
-    part& p = parts_[h >> 32];
-    const uint32_t v = static_cast<uint32_t>(h);
-    if (v == 0) {
-      if (p.hasZero) return false;
-      p.hasZero = true;
-      ++size_;
-      return true;
-    }
-    if (p.used >= p.limit) grow(p);
-    const uint32_t mask = static_cast<uint32_t>(p.slots.size()) - 1;
-    uint32_t* slots = p.slots.data();
-    for (uint32_t i = slot(v, p.shift);; i = (i + 1) & mask) {
-      const uint32_t s = slots[i];
-      if (s == v) return false;
-      if (s == 0) {
-        slots[i] = v;
-        ++p.used;
-        ++size_;
-        return true;
-      }
-    }
-  }
+  // Bytes the tables may take: 1 GiB or an eighth of physical memory,
+  // whichever is smaller.
+  static size_t defaultBound();
 
+  static constexpr size_t kAhead = size_t{4} << 20;
+
+  // `ahead`: the inserts expected between two reserve() calls at first (see ahead()).
+  explicit seenSet(size_t boundBytes = defaultBound(), size_t ahead = kAhead);
+  seenSet(const seenSet& other);
+  seenSet& operator=(const seenSet& other);
+  ~seenSet();
+
+  // Adds `key` (bits 0..36 only); false when it was there already. Past the
+  // bound a new key is reported (true) but not recorded.
+  bool insert(uint64_t key);
   bool contains(uint64_t key) const;
 
-  // Starts fetching the memory that insert(key) will look at. Always inlined:
-  // as an ordinary call, GCC 12 finds it free of side effects and drops it.
-  __attribute__((always_inline)) void prefetch(uint64_t key) const {
-    const uint64_t h = mix(key);
-    const part& p = parts_[h >> 32];
-    __builtin_prefetch(p.slots.data() + slot(static_cast<uint32_t>(h), p.shift));
-  }
+  // Entries recorded.
+  size_t size() const;
+
+  // Grows the tables now, so that `more` further inserts are unlikely to need
+  // any growth; also grows up to four well-filled big tables early, so that
+  // the 32 tables of a large set double over several calls, not all in one.
+  void reserve(size_t more);
+
+  // Inserts the search expects between two reserve() calls: twice the most a
+  // search has judged, at least what the constructor was given.
+  size_t ahead() const { return ahead_; }
+  void sawSearch(size_t judged);
+
+  // Empties the set and gives back the memory beyond what reserve(ahead())
+  // would take for an empty set.
+  void clear();
+
+  // Memory the tables hold, and the bound.
+  size_t bytes() const;
+  size_t bound() const { return maxLines_ * size_t{64} * kParts; }
+
+  // For the search paths: the tables, and growth of table i when it is at its
+  // limit (false when the bound forbids it).
+  seenPart* parts() { return parts_; }
+  bool makeRoom(int i);
 
   // The key mixing, a bijection on 37 bits (that is what lets a table keep only
   // 32 of them), and its inverse.
@@ -61,31 +82,16 @@ public:
     return x;
   }
   static uint64_t unmix(uint64_t h);
-  size_t size() const { return size_; }
-
-  // Empties the set. The slots are kept (zeroed), so the next search does not
-  // pay again for touching fresh memory.
-  void clear();
-
-  // Memory held, for the benchmark's bytes-per-entry figure.
-  size_t bytes() const;
 
 private:
   static constexpr uint64_t kKeyMask = (uint64_t{1} << 37) - 1;
   static constexpr uint64_t kMul1 = 0x9e3779b97f4a7c15ull, kMul2 = 0xbf58476d1ce4e5b9ull;
 
-  struct part {
-    std::vector<uint32_t> slots; // a power of two
-    uint32_t used = 0;           // occupied slots
-    uint32_t limit = 0;          // grow beyond this many
-    int shift = 0;               // 32 - log2(slots.size())
-    bool hasZero = false;
-  };
+  void resize(seenPart& p, uint32_t lines, bool populate);
+  uint32_t linesFor(size_t entries) const;
+  void release();
 
-  static uint32_t slot(uint32_t v, int shift) { return (v * 0x9e3779b1u) >> shift; }
-  static void place(part& p, uint32_t v);
-  void grow(part& p);
-
-  part parts_[32];
-  size_t size_ = 0;
+  seenPart parts_[kParts];
+  uint32_t maxLines_;
+  size_t ahead_;
 };

@@ -16,8 +16,8 @@ public:
 };
 
 // The monotonic clock. It is read at every pass of the search, far more often
-// than a millisecond changes, so only every 16th call asks the system: the time
-// box's edges move by well under a microsecond.
+// than a millisecond changes, so only every 64th call asks the system: the time
+// box's edges move by a few microseconds at most.
 class steadyMsClock : public msClock {
 public:
   long long nowMs() override;
@@ -79,7 +79,24 @@ struct splitChoice {
 
 // The timed search for a split of `bets` (at least two) judged on `rolls`.
 // Reads `clock` at the start (then calls afterStart), at every pass and after
-// every judgement; draws from `rng`; adds every judged candidate to `seen`.
+// every judgement; draws from `rng`; adds every judged candidate to `seen`
+// (which records it while under its bound).
+// The seen set's tables grow before the clock's first reading, ahead of need.
+// The work is done by the code of the instruction-set path in use (isaPath.h).
 splitChoice searchSplit(const rollWindow& rolls, const std::vector<int>& bets, seenSet& seen,
                         mtBatch& rng, msClock& clock,
                         const std::function<void()>& afterStart = {});
+
+// What searchSplit hands to a path's search, which reads the stream from
+// `rng`'s buffer, records judged candidates in `parts` and fills `best`.
+struct searchArgs {
+  const int* rolls; // the roll window, 24 results
+  uint64_t betMask;
+  int u;            // bets
+  seenSet* seen;
+  seenPart* parts;  // seen's tables
+  mtBatch* source;
+  mtBatch::window* rng; // source's buffer
+  msClock* clock;
+  long long start;  // the clock's first reading
+};

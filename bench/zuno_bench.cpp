@@ -4,13 +4,17 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "app/bets.h"
 #include "app/splitSearch.h"
+#include "math/isaPath.h"
 #include "tests/referenceSearch.h"
 
 namespace {
@@ -65,10 +69,13 @@ void fillSeen(referenceSeen& seen) {
   }
 }
 
-void fastSearch(benchmark::State& state) {
+// The search on one instruction-set path.
+void fastSearch(benchmark::State& state, isaPath path) {
+  useIsaPath(path);
   const benchCase c = makeCase(static_cast<int>(state.range(0)));
   seenSet filled;
   fillSeen(filled);
+  filled.reserve(filled.ahead()); // as a search does before its clock starts
   seenSet seen = filled;
   mtBatch rng;
   budgetClock clock(8192);
@@ -85,6 +92,7 @@ void fastSearch(benchmark::State& state) {
     }
   }
   state.counters["judged/s"] = benchmark::Counter(static_cast<double>(judged), benchmark::Counter::kIsRate);
+  useIsaPath(bestIsaPath());
 }
 
 // The floor: only the draws, `% 37` until 18 distinct, from std::mt19937,
@@ -151,19 +159,128 @@ void seenSetMillion(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kSeen));
 }
 
-BENCHMARK(fastSearch)->ArgName("u")->Arg(37)->Arg(20)->Arg(10)->Arg(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(floorDraws)->ArgName("u")->Arg(37)->Arg(20)->Arg(10)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(floorDraws)->ArgName("u")->Arg(37)->Arg(20)->Arg(10)->Arg(4)->Repetitions(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(plainSearch)->ArgName("u")->Arg(37)->Arg(20)->Arg(10)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(seenSetMillion)->Unit(benchmark::kMillisecond);
 
-// Keeps every run's judged/s so that the ratios can be printed at the end.
+using msDouble = std::chrono::duration<double, std::milli>;
+
+// Middle-button presses as the player makes them: 30 searches on the real
+// clock, u = 20, the seen set growing from empty; beside them the number of
+// 18-number sets std::mt19937 alone draws in one 181 ms box.
+void realSearches(benchmark::State& state) {
+  const benchCase c = makeCase(20);
+  std::vector<long long> judged;
+  double longestPress = 0, setMiB = 0;
+  long long first = 0, last = 0;
+  for (auto _ : state) {
+    seenSet seen;
+    mtBatch rng;
+    judged.clear();
+    for (int press = 0; press < 30; ++press) {
+      steadyMsClock clock;
+      const auto t0 = std::chrono::steady_clock::now();
+      judged.push_back(searchSplit(c.rolls, c.bets, seen, rng, clock).judged);
+      longestPress = std::max(longestPress, msDouble(std::chrono::steady_clock::now() - t0).count());
+    }
+    first = judged.front();
+    last = judged.back();
+    setMiB = static_cast<double>(seen.bytes()) / (1 << 20);
+  }
+  std::sort(judged.begin(), judged.end());
+  const double median = (judged[14] + judged[15]) / 2.0;
+
+  std::mt19937 g(5489u);
+  long long sets = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  while (msDouble(std::chrono::steady_clock::now() - t0).count() < 181) {
+    for (int i = 0; i < 64; ++i) {
+      uint64_t set = 0;
+      int count = 0;
+      while (count < 18) {
+        const uint64_t bit = uint64_t{1} << (static_cast<uint32_t>(g()) % 37u);
+        count += (set & bit) == 0;
+        set |= bit;
+      }
+      benchmark::DoNotOptimize(set);
+    }
+    sets += 64;
+  }
+  state.counters["median"] = median;
+  state.counters["smallest"] = static_cast<double>(judged.front());
+  state.counters["floorSets"] = static_cast<double>(sets);
+  state.counters["median/floor"] = median / static_cast<double>(sets);
+  state.counters["smallest/median"] = static_cast<double>(judged.front()) / median;
+  state.counters["longestPressMs"] = longestPress;
+  // Lookups slow down as the tables grow: the first and the last press, and the tables' size then.
+  state.counters["firstPress"] = static_cast<double>(first);
+  state.counters["lastPress"] = static_cast<double>(last);
+  state.counters["setMiB"] = setMiB;
+}
+
+size_t residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * 4096;
+}
+
+// Presses of about 2 M judged candidates each (what a real press judges here)
+// until the seen set has reached its bound, which no later press passes; then
+// what a new result costs (the set's clear and the next search's growth ahead
+// of need), against the same after a single press.
+void pressesToTheBound(benchmark::State& state) {
+  const benchCase c = makeCase(20);
+  const auto newResult = [&](seenSet& seen) {
+    const auto t0 = std::chrono::steady_clock::now();
+    seen.clear();
+    seen.reserve(seen.ahead());
+    return msDouble(std::chrono::steady_clock::now() - t0).count();
+  };
+  for (auto _ : state) {
+    mtBatch rng;
+    budgetClock clock(4000000);
+    seenSet once;
+    clock.restart();
+    searchSplit(c.rolls, c.bets, once, rng, clock);
+    state.counters["newResultAfter1Ms"] = newResult(once);
+
+    seenSet seen;
+    int presses = 0;
+    for (;;) {
+      clock.restart();
+      const size_t before = seen.size();
+      const long long judged = searchSplit(c.rolls, c.bets, seen, rng, clock).judged;
+      ++presses;
+      if (seen.size() < before + static_cast<size_t>(judged)) break; // some were not recorded
+    }
+    state.counters["pressesToBound"] = presses;
+    state.counters["entries"] = static_cast<double>(seen.size());
+    state.counters["boundMiB"] = static_cast<double>(seen.bound()) / (1 << 20);
+    state.counters["setMiB"] = static_cast<double>(seen.bytes()) / (1 << 20);
+    state.counters["rssMiB"] = static_cast<double>(residentBytes()) / (1 << 20);
+    state.counters["newResultAtBoundMs"] = newResult(seen);
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // the pages go back on a helper thread
+    state.counters["rssAfterNewResultMiB"] = static_cast<double>(residentBytes()) / (1 << 20);
+  }
+}
+
+BENCHMARK(realSearches)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(pressesToTheBound)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Keeps every benchmark's judged/s so that the ratios can be printed at the end.
 class ratioReporter : public benchmark::ConsoleReporter {
 public:
   std::map<std::string, double> rate;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       const auto it = run.counters.find("judged/s");
-      if (it != run.counters.end()) rate[run.benchmark_name()] = it->second.value;
+      if (it == run.counters.end() || run.run_type == Run::RT_Aggregate) continue;
+      std::string name = run.benchmark_name();
+      name = name.substr(0, name.find("/repeats:"));
+      double& r = rate[name];
+      r = std::max(r, it->second.value); // the best of the repetitions: the others were disturbed
+
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -172,6 +289,14 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+  // The search on the best path for each u, and on every path the CPU has at u = 20.
+  for (int u : {37, 20, 10, 4})
+    benchmark::RegisterBenchmark("fastSearch", fastSearch, bestIsaPath())
+        ->ArgName("u")->Arg(u)->Unit(benchmark::kMillisecond);
+  for (isaPath p : kIsaPaths)
+    if (cpuHas(p))
+      benchmark::RegisterBenchmark((std::string("fastSearch/") + isaPathName(p)).c_str(), fastSearch, p)
+          ->ArgName("u")->Arg(20)->Repetitions(3)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   ratioReporter reporter;
@@ -189,5 +314,14 @@ int main(int argc, char** argv) {
     std::printf("%-5d %14.0f %14.0f %14.0f %16.3f %16.1f\n", u, fast, floor, plain,
                 floor > 0 ? floor / fast : 0.0, plain > 0 ? fast / plain : 0.0);
   }
+  const double floor20 = reporter.rate["floorDraws/u:20"];
+  std::printf("\nu = 20, %zu entries seen, per path:\n%-8s %12s %14s\n", kSeen, "path", "ns/judged",
+              "fast/floor time");
+  for (isaPath p : kIsaPaths) {
+    const double fast = reporter.rate[std::string("fastSearch/") + isaPathName(p) + "/u:20"];
+    if (fast > 0)
+      std::printf("%-8s %12.1f %14.3f\n", isaPathName(p), 1e9 / fast, floor20 > 0 ? floor20 / fast : 0.0);
+  }
+  if (floor20 > 0) std::printf("%-8s %12.1f\n", "floor", 1e9 / floor20);
   return 0;
 }

@@ -1,44 +1,54 @@
 #pragma once
 #include <cstdint>
 
-// MT19937 (seed 5489 by default) producing exactly std::mt19937's stream, but a
-// whole block of 624 outputs at a time: the twist runs without branches and the
-// tempered block is handed out from a buffer, which is what the split search
-// spends most of its time on. The block before the present one is kept, so
-// that outputs taken ahead of need can be given back (see rewind).
+// MT19937 (seed 5489 by default) producing exactly std::mt19937's stream, a
+// whole block of 624 outputs at a time, each output stored beside its residue
+// modulo 37 (what the split search consumes). The block is made by the code of
+// the instruction-set path in use (see isaPath.h); every path gives the same
+// outputs. Outputs already handed out stay in the buffer for a while, so that
+// outputs taken ahead of need can be given back (see rewind).
 class mtBatch {
 public:
+  static constexpr int kN = 624;
+  static constexpr int kCap = 8 * kN; // outputs the buffer holds
+
   explicit mtBatch(uint32_t seed = 5489u);
 
   uint32_t operator()() {
-    if (pos_ == kN) refill();
-    return out_[pos_++];
+    if (buf_.pos == buf_.end) more(buf_.pos - kN);
+    return buf_.out[buf_.pos++];
   }
 
   // How many outputs have been handed out since construction.
-  uint64_t drawn() const { return blocks_ * kN + pos_ - kN; }
+  uint64_t drawn() const { return buf_.base + static_cast<uint64_t>(buf_.pos); }
 
   // A point of the stream to come back to.
-  struct mark {
-    uint64_t blocks;
-    int pos;
-  };
-  mark where() const { return {blocks_, pos_}; }
+  using mark = uint64_t;
+  mark where() const { return drawn(); }
 
   // Makes the stream continue from `m` again, as if nothing had been drawn
-  // since. REQUIRES: at most 624 outputs drawn since `m` was taken.
-  void rewind(mark m);
+  // since. REQUIRES: at most 624 outputs drawn since `m` was taken (or, for
+  // the search, `m` not before the `keepFrom` it last gave more()).
+  void rewind(mark m) { buf_.pos = static_cast<int>(m - buf_.base); }
+
+  // The buffer as the search reads it: out[i] is output number base + i of the
+  // stream and res[i] its residue modulo 37, for i in [0, end); pos is the next
+  // one to hand out.
+  struct window {
+    alignas(64) uint32_t out[kCap];
+    alignas(64) uint8_t res[kCap + 64];
+    int pos = 0, end = 0;
+    uint64_t base = 0;
+  };
+  window& raw() { return buf_; }
+
+  // Appends the next block, dropping outputs before index `keepFrom` if room
+  // is needed. Returns how far the kept indices moved down.
+  int more(int keepFrom);
 
 private:
-  static constexpr int kN = 624;
-  void refill();
-
-  uint32_t state_[kN];
-  uint32_t out_[kN] = {};
-  uint32_t prevState_[kN] = {}; // the block before, for rewind
-  uint32_t prevOut_[kN] = {};
-  int pos_ = kN;
-  uint64_t blocks_ = 0;
+  alignas(64) uint32_t state_[kN];
+  window buf_;
 };
 
 // The program's one random source, seeded with 5489 before main.

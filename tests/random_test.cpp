@@ -4,12 +4,18 @@
 
 #include <random>
 
+#include "tests/onPath.h"
+
 TEST(Random, FirstOutputOfTheProgramStream) {
   EXPECT_EQ(randx(), 3499211612u);
   EXPECT_EQ(randx_.drawn(), 1u);
 }
 
-TEST(Random, SameStreamAsStdMt19937) {
+class RandomOnPath : public onPath {};
+ZUNO_ON_EVERY_PATH(RandomOnPath);
+
+// Each path makes the blocks its own way.
+TEST_P(RandomOnPath, SameStreamAsStdMt19937AndItsResidues) {
   struct Case {
     uint32_t seed;
     int outputs;
@@ -18,9 +24,16 @@ TEST(Random, SameStreamAsStdMt19937) {
     SCOPED_TRACE(c.seed);
     mtBatch fast(c.seed);
     std::mt19937 plain(c.seed);
-    int mismatches = 0;
-    for (int i = 0; i < c.outputs; ++i) mismatches += fast() != plain();
+    int mismatches = 0, badResidues = 0;
+    for (int i = 0; i < c.outputs; ++i) {
+      const mtBatch::window& w = fast.raw();
+      const uint32_t want = static_cast<uint32_t>(plain());
+      const uint32_t got = fast();
+      mismatches += got != want;
+      badResidues += w.res[w.pos - 1] != want % 37u;
+    }
     EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(badResidues, 0);
     EXPECT_EQ(fast.drawn(), static_cast<uint64_t>(c.outputs));
   }
 }

@@ -55,9 +55,36 @@ TEST(SeenSet, ClearEmptiesIt) {
   EXPECT_EQ(s.size(), added);
 }
 
-TEST(SeenSet, AtMostTwelveBytesPerEntryAtOneMillion) {
+TEST(SeenSet, AtMost8Point4BytesPerEntryAtOneMillion) {
   seenSet s;
   std::mt19937_64 g(5);
   while (s.size() < 1000000) s.insert(g() & kKeys);
-  EXPECT_LE(static_cast<double>(s.bytes()) / s.size(), 12.0);
+  EXPECT_LE(static_cast<double>(s.bytes()) / s.size(), 8.4);
+}
+
+TEST(SeenSet, StopsRecordingAtItsBoundAndGivesTheMemoryBackOnClear) {
+  const size_t bound = size_t{2} << 20;
+  seenSet s(bound, 1000);
+  ASSERT_EQ(s.bound(), bound);
+  std::mt19937_64 g(13);
+  std::unordered_set<uint64_t> offered;
+  std::vector<uint64_t> dropped;
+  while (offered.size() < 600000) {
+    const uint64_t k = g() & kKeys;
+    const size_t before = s.size();
+    ASSERT_EQ(s.insert(k), offered.insert(k).second) << k; // new keys are new, recorded or not
+    if (s.size() == before && !s.contains(k)) dropped.push_back(k);
+  }
+  EXPECT_LE(s.bytes(), bound + sizeof(seenSet));
+  EXPECT_GT(s.size(), bound / 4 * 7 / 8 * 9 / 10); // the tables were filled before recording stopped
+  EXPECT_EQ(s.size() + dropped.size(), offered.size());
+  ASSERT_FALSE(dropped.empty());
+  EXPECT_TRUE(s.insert(dropped.front())); // not recorded: judged again when drawn again
+
+  s.clear();
+  EXPECT_EQ(s.size(), 0u);
+  EXPECT_LE(s.bytes(), size_t{32} * 4096 + sizeof(seenSet)); // back to the smallest tables
+  for (uint64_t k : dropped) ASSERT_FALSE(s.contains(k));
+  EXPECT_TRUE(s.insert(dropped.front()));
+  EXPECT_TRUE(s.contains(dropped.front()));
 }

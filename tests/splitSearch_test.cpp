@@ -9,6 +9,7 @@
 
 #include "app/bets.h"
 #include "chart/ohlcs.h"
+#include "tests/onPath.h"
 #include "tests/referenceSearch.h"
 
 namespace {
@@ -281,8 +282,12 @@ TEST(SplitSearch, RepeatedSearchesNeverShowASplitTwice) {
 }
 
 // The fast search against the plain one, search after search on shared state as
-// the middle button and the arrows use it, over every band of bet counts.
-TEST(SplitSearch, SameChoicesAsThePlainSearch) {
+// the middle button and the arrows use it, over every band of bet counts, on
+// every instruction-set path.
+class SplitSearchOnPath : public onPath {};
+ZUNO_ON_EVERY_PATH(SplitSearchOnPath);
+
+TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearch) {
   std::mt19937 g(37);
   const int counts[] = {37, 36, 30, 20, 15, 14, 10, 7, 6, 4, 3, 2};
   int cases = 0;
@@ -335,4 +340,20 @@ TEST(SplitSearch, SameChoicesAsThePlainSearch) {
       }
     }
   }
+}
+
+// Tables kept small (nothing expected ahead) fill their lines to the growth
+// limit, so every slot of a line is used by the path's own lookup and insert.
+TEST_P(SplitSearchOnPath, RecordsEveryJudgedSplitInFullLines) {
+  std::mt19937 g(41);
+  const rollWindow rolls = randomWindow(g, 37);
+  const std::vector<int> bets = randomBets(g, 20);
+  seenSet seen(seenSet::defaultBound(), 1);
+  mtBatch rng;
+  readClock clock(0.5);
+  size_t judged = 0;
+  for (int press = 0; press < 300; ++press) judged += searchSplit(rolls, bets, seen, rng, clock).judged;
+  ASSERT_EQ(seen.size(), judged);
+  ASSERT_LT(seen.bytes(), judged * 10); // the lines were full, not spread thin
+  for (const judgedCandidate& c : judgedInOrder(rolls, bets, judged)) ASSERT_TRUE(seen.contains(c.set));
 }

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+
+// The instruction-set paths of the random source and the split search. One
+// portable binary carries them all and picks the widest the CPU has; every
+// path gives exactly the same results. `scalar` and `sse2` use only what every
+// x86-64 CPU has.
+enum class isaPath { scalar, sse2, avx2, avx512 };
+constexpr isaPath kIsaPaths[] = {isaPath::scalar, isaPath::sse2, isaPath::avx2, isaPath::avx512};
+
+const char* isaPathName(isaPath p);
+bool cpuHas(isaPath p);
+isaPath bestIsaPath();
+
+// The path in use; the best one the CPU has unless a test or the benchmark
+// chose another. REQUIRES for useIsaPath: cpuHas(p).
+isaPath activeIsaPath();
+void useIsaPath(isaPath p);
+
+struct searchArgs;
+struct splitChoice;
+
+// One path's code.
+struct isaKernel {
+  // One MT19937 block: twists `state` and writes the 624 tempered outputs and
+  // their residues modulo 37.
+  void (*mtBlock)(uint32_t* state, uint32_t* out, uint8_t* res);
+  // The timed search (see searchSplit).
+  void (*search)(const searchArgs& args, splitChoice& best);
+};
+const isaKernel& activeKernel();

@@ -1,0 +1,32 @@
+#!/bin/bash
+# The engine's object code against the promise of one portable binary: every
+# object but the wide paths' own uses nothing beyond x86-64's baseline (SSE2),
+# and the wide paths' objects share no code with the rest (no weak or other
+# global symbols but their kernel table), so the linker cannot hand a wide copy
+# of a shared function to the baseline code.
+set -u
+fail=0
+for obj in "$@"; do
+  case "$obj" in
+  */paths/avx2.cpp.o | */paths/avx512.cpp.o)
+    extra=$(nm -g --defined-only "$obj" | awk '$3 !~ /^(avx2|avx512)Kernel$/')
+    if [ -n "$extra" ]; then
+      echo "FAIL $obj: global symbols besides its kernel table:"; echo "$extra"; fail=1
+    fi
+    ;;
+  *)
+    # VEX/EVEX instructions (v...), mask registers, and the newer scalar and
+    # SSE3..SSE4.2 instructions the compiler could pick. (tzcnt is allowed: GCC
+    # writes `rep bsf` for a count of trailing zeros of a nonzero value, which
+    # older CPUs run as bsf with the same result.)
+    bad=$(objdump -d --no-show-raw-insn "$obj" | awk -F'\t' 'NF >= 2 {print $2}' |
+      grep -E '^(v[a-z]|kmov|popcnt|lzcnt|shlx|shrx|sarx|rorx|andn|bextr|bls|bzhi|pdep|pext[^r]|movbe|crc32|pshufb|pmulld|pminu[dw]|pmaxu[dw]|pmins[bd]|pmaxs[bd]|ptest|pblend|blendv|blendp|pcmpeqq|pcmpgtq|pextr[bdq]|pinsr[bdq]|pmovzx|pmovsx|packusdw|phadd|phsub|palignr|pabs|round[sp]|dpp|insertps|extractps|lddqu|hadd|hsub|movsldup|movshdup|movddup|addsub|pcmp[ei]str)' |
+      sort -u | head -5)
+    if [ -n "$bad" ]; then
+      echo "FAIL $obj: beyond x86-64 baseline:"; echo "$bad"; fail=1
+    fi
+    ;;
+  esac
+done
+[ "$fail" = 0 ] && echo "checked $# objects"
+exit "$fail"
