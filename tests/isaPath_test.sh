@@ -6,7 +6,9 @@
 # of a shared function to the baseline code.
 set -u
 fail=0
+(($# >= 8)) || { echo "FAIL: expected the engine's objects, got $# arguments"; exit 1; }
 for obj in "$@"; do
+  [ -r "$obj" ] || { echo "FAIL $obj: no such object"; fail=1; continue; }
   case "$obj" in
   */paths/avx2.cpp.o | */paths/avx512.cpp.o)
     extra=$(nm -g --defined-only "$obj" | awk '$3 !~ /^(avx2|avx512)Kernel$/')
