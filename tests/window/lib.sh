@@ -106,3 +106,21 @@ wait_exit() {
   done
   return 124
 }
+
+# as_user HOME CMD...: runs CMD as an ordinary user with HOME as its home: user
+# nobody when these tests run as root (root passes every permission check),
+# otherwise the calling user, who is one already.
+as_user() {
+  local home=$1; shift
+  if (($(id -u) == 0)); then
+    setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$home" "$@"
+  else
+    env HOME="$home" "$@"
+  fi
+}
+
+# give_to_user DIR...: makes folders belong to the user that as_user runs as.
+give_to_user() { (($(id -u) == 0)) && chown nobody:nogroup "$@"; return 0; }
+
+# as_root CMD...: CMD as root (through sudo for an ordinary user).
+as_root() { if (($(id -u) == 0)); then "$@"; else sudo "$@"; fi; }

@@ -53,11 +53,11 @@ cp "$deb" "$tmp/"
 trap '"${as_root[@]}" apt-get purge -y -qq zuno >/dev/null 2>&1; cleanup; rm -rf "$tmp"' EXIT
 
 # --- /usr/bin/zuno as an ordinary user with a home of its own
-home=$tmp/home; mkdir "$home"; chown nobody:nogroup "$home"
+home=$tmp/home; mkdir "$home"; give_to_user "$home"
 start_x
 launch() {
-  setpriv --reuid=nobody --regid=nogroup --clear-groups env -i HOME="$home" DISPLAY="$DISPLAY" \
-    PATH=/usr/bin:/bin /usr/bin/zuno 2>>"$tmp/stderr" & ZP=$!
+  as_user "$home" env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin /usr/bin/zuno \
+    2>>"$tmp/stderr" & ZP=$!
   track $ZP
   W=$(find_window "$TITLE") || { fail "window did not appear: $(cat "$tmp/stderr")"; finish; exit 1; }
   settle 0.5

@@ -5,19 +5,18 @@
 source "$(dirname "$0")/lib.sh"
 ZUNO=$1
 TITLE='^Zuno 14\.3$'
-AS_USER=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 
 start_x
 openbox >/dev/null 2>&1 & track $!
 tmp=$(mktemp -d); mnt=""
-trap 'cleanup; [[ -n "$mnt" ]] && umount "$mnt"; rm -rf "$tmp"' EXIT
+trap 'cleanup; [[ -n "$mnt" ]] && as_root umount "$mnt"; chmod -R u+rwx "$tmp"; rm -rf "$tmp"' EXIT
 chmod 755 "$tmp"
 
 # launch DIR [as-user HOME]: starts DIR/zuno; sets ZP and W.
 launch() {
   xdotool keyup Escape 2>/dev/null
   if [[ "${2:-}" == as-user ]]; then
-    "${AS_USER[@]}" env HOME="$3" "$1/zuno" & ZP=$!
+    as_user "$3" "$1/zuno" & ZP=$!
   else
     "$1/zuno" & ZP=$!
   fi
@@ -44,21 +43,22 @@ red_pixels() {
     awk -F'[(),]' 'NR > 1 && $2 > 180 && $3 < 80 && $4 < 80 { n++ } END { print n + 0 }'
 }
 newapp() { local d="$tmp/$1"; mkdir -p "$d"; cp "$ZUNO" "$d/zuno"; echo "$d"; }
-newhome() { local d="$tmp/$1"; mkdir -p "$d"; chown nobody:nogroup "$d"; echo "$d"; }
+newhome() { local d="$tmp/$1"; mkdir -p "$d"; give_to_user "$d"; echo "$d"; }
 
 # --- a state file this user cannot read is kept aside whole, not replaced
 app=$(newapp unreadable); home=$(newhome home1)
-chown nobody:nogroup "$app"
+give_to_user "$app"
 printf '\x01\x02\x03' >"$app/zuno.val"; chmod 000 "$app/zuno.val"
 launch "$app" as-user "$home"
 result 5
 quit
+chmod u+r "$app/zuno.val.unreadable" 2>/dev/null   # it stays ours, with its mode
 expect_eq "$(hexbytes "$app/zuno.val.unreadable")" "01 02 03" "an unreadable state file survives a click, set aside whole"
 expect_eq "$(hexbytes "$app/zuno.val")" "05" "saving goes on after it"
 
 # --- a program folder that cannot be written: results go to the user's folder
 app=$(newapp readonly); home=$(newhome home2)
-printf '\x01\x02' >"$app/zuno.val"
+printf '\x01\x02' >"$app/zuno.val"; chmod 555 "$app"
 launch "$app" as-user "$home"
 result 5
 quit
@@ -94,7 +94,7 @@ expect_eq "$(hexbytes "$app/zuno.val")" "01 02" "the first copy loses nothing"
 # --- a full disk: said in the panel, the old file kept whole, saved once there is room
 mnt="$tmp/disk"; mkdir -p "$mnt"
 size=$(( $(stat -c %s "$ZUNO") / 1024 + 256 ))k   # the program and a little room
-if mount -t tmpfs -o size=$size tmpfs "$mnt" 2>/dev/null; then
+if as_root mount -t tmpfs -o "size=$size,uid=$(id -u),gid=$(id -g)" tmpfs "$mnt"; then
   cp "$ZUNO" "$mnt/zuno"
   head -c 30 /dev/zero | tr '\0' '\001' >"$mnt/zuno.val"
   launch "$mnt"
@@ -110,9 +110,9 @@ if mount -t tmpfs -o size=$size tmpfs "$mnt" 2>/dev/null; then
   [[ "$text" != *"Not saved"* ]] && ok "the warning goes once a save works" || fail "panel still reads '$text'"
   expect_eq "$(hexbytes "$mnt/zuno.val" | awk '{print NF, $31, $32}')" "32 05 07" "every result kept in memory is saved then"
   quit
-  umount "$mnt"; mnt=""
+  as_root umount "$mnt"; mnt=""
 else
-  fail "cannot mount a small tmpfs (needs root)"
+  fail "cannot mount a small tmpfs (needs root or sudo)"
 fi
 
 finish
