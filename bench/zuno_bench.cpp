@@ -287,6 +287,31 @@ void realSearches(benchmark::State& state) {
   state.counters["hugeMiB"] = hugeMiB;
 }
 
+// realSearches twice over, press by press in turn: one seen set asks for huge
+// pages, the other does not, so that both see the same moments of the machine.
+void realSearchesHugeAgainstSmall(benchmark::State& state) {
+  const benchCase c = makeCase(20);
+  std::vector<long long> judged[2];
+  for (auto _ : state) {
+    seenSet seen[2];
+    mtBatch rng[2];
+    for (int press = 0; press < 30; ++press)
+      for (int k = 0; k < 2; ++k) {
+        seenSet::askHugePages(k == 0);
+        steadyMsClock clock;
+        judged[k].push_back(searchSplit(c.rolls, c.bets, seen[k], rng[k], clock).judged);
+      }
+    seenSet::askHugePages(true);
+  }
+  for (int k = 0; k < 2; ++k) {
+    const char* name = k == 0 ? "huge" : "small";
+    state.counters[std::string(name) + "Last"] = static_cast<double>(judged[k].back());
+    std::sort(judged[k].begin(), judged[k].end());
+    state.counters[std::string(name) + "Median"] = (judged[k][14] + judged[k][15]) / 2.0;
+    state.counters[std::string(name) + "Smallest"] = static_cast<double>(judged[k].front());
+  }
+}
+
 size_t residentBytes() {
   std::ifstream statm("/proc/self/statm");
   size_t pages = 0, resident = 0;
@@ -335,6 +360,7 @@ void pressesToTheBound(benchmark::State& state) {
 }
 
 BENCHMARK(realSearches)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(realSearchesHugeAgainstSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(pressesToTheBound)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Keeps every benchmark's judged/s so that the ratios can be printed at the end.
