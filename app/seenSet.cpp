@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -10,6 +11,10 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23 // Linux 5.14; older kernels refuse it
+#endif
 
 namespace {
 
@@ -26,13 +31,33 @@ uint32_t limitFor(uint32_t lines) {
 
 int log2Of(uint32_t lines) { return 31 - __builtin_clz(lines); }
 
+constexpr size_t kHugePage = size_t{2} << 20;
+bool hugePages = true;
+
 uint32_t* mapLines(uint32_t lines, bool populate) {
-  // Fresh anonymous pages are zero; MAP_POPULATE faults them in now rather
-  // than inside a search.
-  void* m = mmap(nullptr, lines * kLineBytes, PROT_READ | PROT_WRITE,
-                 MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0), -1, 0);
+  const size_t bytes = size_t{lines} * kLineBytes;
+  if (bytes < kHugePage || !hugePages) {
+    // Fresh anonymous pages are zero; MAP_POPULATE faults them in now rather
+    // than inside a search.
+    void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0), -1, 0);
+    if (m == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<uint32_t*>(m);
+  }
+  // A big table is asked for in huge pages: a lookup of a random line then
+  // seldom needs a page walk (with 4 KB pages nearly every one does, and that
+  // more than doubles a candidate's cost at a few hundred MB). The mapping is
+  // cut to a huge-page boundary so that every page of it can be huge.
+  void* m = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (m == MAP_FAILED) throw std::bad_alloc();
-  return static_cast<uint32_t*>(m);
+  char* const raw = static_cast<char*>(m);
+  char* const at = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(raw) + kHugePage - 1) & ~(kHugePage - 1));
+  if (at > raw) munmap(raw, static_cast<size_t>(at - raw));
+  munmap(at + bytes, static_cast<size_t>(raw + kHugePage - at));
+  madvise(at, bytes, MADV_HUGEPAGE); // only a hint: without it the pages are small
+  if (populate && madvise(at, bytes, MADV_POPULATE_WRITE) != 0)
+    for (size_t b = 0; b < bytes; b += 4096) at[b] = 0; // kernels before 5.14
+  return reinterpret_cast<uint32_t*>(at);
 }
 
 void place(seenPart& p, uint32_t v) {
@@ -47,6 +72,8 @@ void place(seenPart& p, uint32_t v) {
 }
 
 } // namespace
+
+void seenSet::askHugePages(bool on) { hugePages = on; }
 
 size_t seenSet::defaultBound() {
   const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);

@@ -30,6 +30,10 @@ public:
   // whichever is smaller.
   static size_t defaultBound();
 
+  // Whether tables mapped from now on ask for huge pages once they are big
+  // (on by default; the benchmark compares).
+  static void askHugePages(bool on);
+
   static constexpr size_t kAhead = size_t{4} << 20;
 
   // `ahead`: the inserts expected between two reserve() calls at first (see ahead()).

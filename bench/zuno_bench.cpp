@@ -95,6 +95,73 @@ void fastSearch(benchmark::State& state, isaPath path) {
   useIsaPath(bestIsaPath());
 }
 
+// Anonymous memory of this process in huge pages, in MiB.
+double hugeMiB() {
+  std::ifstream rollup("/proc/self/smaps_rollup");
+  std::string line;
+  while (std::getline(rollup, line))
+    if (line.rfind("AnonHugePages:", 0) == 0) return std::stod(line.substr(14)) / 1024;
+  return 0;
+}
+
+// The search on the best path with a big seen set (state.range(0) million
+// entries, random keys; 300 searches add about 1.2 M more): what each judged
+// candidate costs as the tables grow.
+void fastSearchBig(benchmark::State& state) {
+  const benchCase c = makeCase(20);
+  const size_t entries = static_cast<size_t>(state.range(0)) * 1000000;
+  seenSet seen;
+  std::mt19937_64 g(99);
+  while (seen.size() < entries) seen.insert(g() & ((uint64_t{1} << 37) - 1));
+  seen.reserve(seen.ahead());
+  mtBatch rng;
+  budgetClock clock(8192);
+  long long judged = 0;
+  for (auto _ : state) {
+    clock.restart();
+    const splitChoice choice = searchSplit(c.rolls, c.bets, seen, rng, clock);
+    benchmark::DoNotOptimize(choice.cnj);
+    judged += choice.judged;
+  }
+  state.counters["judged/s"] = benchmark::Counter(static_cast<double>(judged), benchmark::Counter::kIsRate);
+  state.counters["setMiB"] = static_cast<double>(seen.bytes()) / (1 << 20);
+  state.counters["hugeMiB"] = hugeMiB();
+}
+BENCHMARK(fastSearchBig)->ArgName("Mentries")->Arg(1)->Arg(4)->Arg(16)->Arg(60)->Iterations(300)->Repetitions(2)->Unit(benchmark::kMillisecond);
+
+// Huge pages against small ones for big tables, one search on each in turn
+// (state.range(0) million entries each), so that both see the same machine.
+void hugeAgainstSmall(benchmark::State& state) {
+  const benchCase c = makeCase(20);
+  const size_t entries = static_cast<size_t>(state.range(0)) * 1000000;
+  seenSet sets[2];
+  for (int k = 0; k < 2; ++k) {
+    seenSet::askHugePages(k == 0);
+    sets[k] = seenSet();
+    std::mt19937_64 g(99);
+    while (sets[k].size() < entries) sets[k].insert(g() & ((uint64_t{1} << 37) - 1));
+    for (int i = 0; i < 10; ++i) sets[k].reserve(sets[k].ahead()); // all growth done before timing
+  }
+  mtBatch rng[2];
+  budgetClock clock(8192);
+  long long judged[2] = {0, 0};
+  double seconds[2] = {0, 0};
+  for (auto _ : state) {
+    for (int k = 0; k < 2; ++k) {
+      seenSet::askHugePages(k == 0);
+      clock.restart();
+      const auto t0 = std::chrono::steady_clock::now();
+      judged[k] += searchSplit(c.rolls, c.bets, sets[k], rng[k], clock).judged;
+      seconds[k] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+  }
+  seenSet::askHugePages(true);
+  state.counters["hugeNs"] = 1e9 * seconds[0] / static_cast<double>(judged[0]);
+  state.counters["smallNs"] = 1e9 * seconds[1] / static_cast<double>(judged[1]);
+  state.counters["hugeMiB"] = hugeMiB();
+}
+BENCHMARK(hugeAgainstSmall)->ArgName("Mentries")->Arg(30)->Iterations(600)->Unit(benchmark::kMillisecond);
+
 // The floor: only the draws, `% 37` until 18 distinct, from std::mt19937,
 // counted per candidate that splits the bets (the ones a search judges).
 void floorDraws(benchmark::State& state) {
@@ -171,7 +238,7 @@ using msDouble = std::chrono::duration<double, std::milli>;
 void realSearches(benchmark::State& state) {
   const benchCase c = makeCase(20);
   std::vector<long long> judged;
-  double longestPress = 0, setMiB = 0;
+  double longestPress = 0, setMiB = 0, hugeMiB = 0;
   long long first = 0, last = 0;
   for (auto _ : state) {
     seenSet seen;
@@ -186,6 +253,7 @@ void realSearches(benchmark::State& state) {
     first = judged.front();
     last = judged.back();
     setMiB = static_cast<double>(seen.bytes()) / (1 << 20);
+    hugeMiB = ::hugeMiB();
   }
   std::sort(judged.begin(), judged.end());
   const double median = (judged[14] + judged[15]) / 2.0;
@@ -216,6 +284,32 @@ void realSearches(benchmark::State& state) {
   state.counters["firstPress"] = static_cast<double>(first);
   state.counters["lastPress"] = static_cast<double>(last);
   state.counters["setMiB"] = setMiB;
+  state.counters["hugeMiB"] = hugeMiB;
+}
+
+// realSearches twice over, press by press in turn: one seen set asks for huge
+// pages, the other does not, so that both see the same moments of the machine.
+void realSearchesHugeAgainstSmall(benchmark::State& state) {
+  const benchCase c = makeCase(20);
+  std::vector<long long> judged[2];
+  for (auto _ : state) {
+    seenSet seen[2];
+    mtBatch rng[2];
+    for (int press = 0; press < 30; ++press)
+      for (int k = 0; k < 2; ++k) {
+        seenSet::askHugePages(k == 0);
+        steadyMsClock clock;
+        judged[k].push_back(searchSplit(c.rolls, c.bets, seen[k], rng[k], clock).judged);
+      }
+    seenSet::askHugePages(true);
+  }
+  for (int k = 0; k < 2; ++k) {
+    const char* name = k == 0 ? "huge" : "small";
+    state.counters[std::string(name) + "Last"] = static_cast<double>(judged[k].back());
+    std::sort(judged[k].begin(), judged[k].end());
+    state.counters[std::string(name) + "Median"] = (judged[k][14] + judged[k][15]) / 2.0;
+    state.counters[std::string(name) + "Smallest"] = static_cast<double>(judged[k].front());
+  }
 }
 
 size_t residentBytes() {
@@ -266,6 +360,7 @@ void pressesToTheBound(benchmark::State& state) {
 }
 
 BENCHMARK(realSearches)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(realSearchesHugeAgainstSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(pressesToTheBound)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Keeps every benchmark's judged/s so that the ratios can be printed at the end.

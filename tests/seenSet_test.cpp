@@ -88,3 +88,28 @@ TEST(SeenSet, StopsRecordingAtItsBoundAndGivesTheMemoryBackOnClear) {
   EXPECT_TRUE(s.insert(dropped.front()));
   EXPECT_TRUE(s.contains(dropped.front()));
 }
+
+// Tables past a huge page's size are mapped another way (cut to a huge-page
+// boundary); they hold keys the same, and clear() still gives them back.
+TEST(SeenSet, BigTablesHoldKeysAndGoBackOnClear) {
+  seenSet s(seenSet::defaultBound(), 1000);
+  s.reserve(size_t{20} << 20);
+  ASSERT_GE(s.bytes(), size_t{32} * (size_t{2} << 20));
+  for (int i = 0; i < seenSet::kParts; ++i)
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(s.parts()[i].lines) % 64, 0u) << i;
+  std::mt19937_64 g(17);
+  std::unordered_set<uint64_t> plain;
+  for (int i = 0; i < 200000; ++i) {
+    const uint64_t k = g() & (i % 2 ? kKeys : 0xffff);
+    ASSERT_EQ(s.insert(k), plain.insert(k).second) << k;
+  }
+  EXPECT_EQ(s.size(), plain.size());
+  for (uint64_t k : plain) ASSERT_TRUE(s.contains(k)) << k;
+
+  s.clear();
+  EXPECT_LE(s.bytes(), size_t{32} * 4096 + sizeof(seenSet));
+  for (uint64_t k : plain) ASSERT_FALSE(s.contains(k)) << k;
+  size_t added = 0;
+  for (uint64_t k : plain) added += s.insert(k);
+  EXPECT_EQ(added, plain.size());
+}
