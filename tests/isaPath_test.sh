@@ -1,8 +1,8 @@
 #!/bin/bash
 # The engine's object code against the promise of one portable binary: every
 # object but the wide paths' own uses nothing beyond x86-64's baseline (SSE2),
-# and the wide paths' objects share no code with the rest (no weak or other
-# global symbols but their kernel table), so the linker cannot hand a wide copy
+# and the wide paths' objects share no code with the rest (no global
+# functions, weak or strong: only their kernel table), so the linker cannot hand a wide copy
 # of a shared function to the baseline code.
 set -u
 fail=0
@@ -11,9 +11,11 @@ for obj in "$@"; do
   [ -r "$obj" ] || { echo "FAIL $obj: no such object"; fail=1; continue; }
   case "$obj" in
   */paths/avx2.cpp.o | */paths/avx512.cpp.o)
-    extra=$(nm -g --defined-only "$obj" | awk '$3 !~ /^(avx2|avx512)Kernel$/')
-    if [ -n "$extra" ]; then
-      echo "FAIL $obj: global symbols besides its kernel table:"; echo "$extra"; fail=1
+    # Global code, that is: weak or strong functions (data such as type
+    # information that a sanitizer build emits carries no instructions).
+    extra=$(nm -g --defined-only "$obj" | awk '$2 ~ /^[TWi]$/')
+    if [ -n "$extra" ] || ! nm -g --defined-only "$obj" | grep -qE ' (avx2|avx512)Kernel$'; then
+      echo "FAIL $obj: global code, or no kernel table:"; echo "$extra"; fail=1
     fi
     ;;
   *)
