@@ -50,8 +50,7 @@ int judgeHits(uint32_t hits, int u) { return judge(hits, bandOf(u)); }
 splitChoice searchSplit(const rollWindow& rolls, const std::vector<int>& bets, seenSet& seen,
                         mtBatch& rng, msClock& clock, const std::function<void()>& afterStart) {
   seen.reserve(seen.ahead());
-  searchArgs args{rolls.data(), betMask(bets), static_cast<int>(bets.size()), &seen, seen.parts(),
-                  &rng, &rng.raw(), &clock, 0};
+  searchArgs args{rolls.data(), betMask(bets), static_cast<int>(bets.size()), &seen, &rng, &clock, 0};
   args.start = clock.nowMs();
   if (afterStart) afterStart();
   splitChoice best;

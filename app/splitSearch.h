@@ -88,15 +88,13 @@ splitChoice searchSplit(const rollWindow& rolls, const std::vector<int>& bets, s
                         const std::function<void()>& afterStart = {});
 
 // What searchSplit hands to a path's search, which reads the stream from
-// `rng`'s buffer, records judged candidates in `parts` and fills `best`.
+// `source`'s buffer, records judged candidates in `seen`'s tables and fills `best`.
 struct searchArgs {
   const int* rolls; // the roll window, 24 results
   uint64_t betMask;
   int u;            // bets
   seenSet* seen;
-  seenPart* parts;  // seen's tables
   mtBatch* source;
-  mtBatch::window* rng; // source's buffer
   msClock* clock;
   long long start;  // the clock's first reading
 };
