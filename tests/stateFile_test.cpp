@@ -228,6 +228,29 @@ TEST_F(StateDir, OddBytesAreKeptBeforeTheFileIsReplaced) {
   EXPECT_EQ(get("zuno.val.bad.1"), original);
 }
 
+// Where a second link is refused (another user's file under the kernel's
+// protected_hardlinks), the odd bytes are kept as a copy instead.
+TEST_F(StateDir, OddBytesAreCopiedWhereLinksAreRefused) {
+  std::ifstream guard("/proc/sys/fs/protected_hardlinks");
+  int protectedLinks = 0;
+  guard >> protectedLinks;
+  if (geteuid() != 0 || protectedLinks != 1)
+    GTEST_SKIP() << "needs root to make another user's file, and protected hard links";
+  const Bytes original = {0x03, 0x30, 0x07};
+  put("zuno.val", original); // root's, readable by all
+  asOrdinaryUser([&] {
+    stateStore store({at("zuno.val"), at("zuno.val")});
+    std::vector<int> rolls;
+    store.load(rolls);
+    ASSERT_TRUE(store.save(rolls)) << store.problem();
+    EXPECT_EQ(get("zuno.val.bad"), original);
+    EXPECT_EQ(get("zuno.val"), (Bytes{0x03, 0x07}));
+  });
+  struct stat st;
+  ASSERT_EQ(stat(at("zuno.val.bad").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u) << "a copy made by the user, not a link to root's file";
+}
+
 // While the odd bytes cannot be kept, nothing is written; once they can, the
 // next save keeps them first.
 TEST_F(StateDir, OddBytesThatCannotBeKeptBlockEverySave) {
