@@ -6,7 +6,8 @@
 // modulo 37 (what the split search consumes). The block is made by the code of
 // the instruction-set path in use (see isaPath.h); every path gives the same
 // outputs. Outputs already handed out stay in the buffer for a while, so that
-// outputs taken ahead of need can be given back (see rewind).
+// outputs taken ahead of need can be given back by moving the window's
+// position back: at least the last 624 handed out stay.
 class mtBatch {
 public:
   static constexpr int kN = 624;
@@ -21,15 +22,6 @@ public:
 
   // How many outputs have been handed out since construction.
   uint64_t drawn() const { return buf_.base + static_cast<uint64_t>(buf_.pos); }
-
-  // A point of the stream to come back to.
-  using mark = uint64_t;
-  mark where() const { return drawn(); }
-
-  // Makes the stream continue from `m` again, as if nothing had been drawn
-  // since. REQUIRES: at most 624 outputs drawn since `m` was taken (or, for
-  // the search, `m` not before the `keepFrom` it last gave more()).
-  void rewind(mark m) { buf_.pos = static_cast<int>(m - buf_.base); }
 
   // The buffer as the search reads it: out[i] is output number base + i of the
   // stream and res[i] its residue modulo 37, for i in [0, end); pos is the next

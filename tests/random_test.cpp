@@ -38,16 +38,18 @@ TEST_P(RandomOnPath, SameStreamAsStdMt19937AndItsResidues) {
   }
 }
 
-TEST(Random, RewindGivesTheDrawsBack) {
-  // Marks on both sides of a block's end, and rewinds across a refill.
+TEST(Random, DrawsGivenBackComeAgain) {
+  // The search gives back outputs it took ahead of need by moving the window's
+  // position back: from both sides of a block's end, and across a refill.
   for (int at : {0, 1, 300, 620, 623, 624, 625, 1247, 1248}) {
     for (int ahead : {0, 1, 5, 624}) {
       SCOPED_TRACE(std::to_string(at) + " then " + std::to_string(ahead) + " ahead");
       mtBatch fast;
       for (int i = 0; i < at; ++i) fast();
-      const mtBatch::mark m = fast.where();
+      const uint64_t mark = fast.drawn();
       for (int i = 0; i < ahead; ++i) fast();
-      fast.rewind(m);
+      mtBatch::window& w = fast.raw();
+      w.pos = static_cast<int>(mark - w.base);
       EXPECT_EQ(fast.drawn(), static_cast<uint64_t>(at));
       std::mt19937 plain(5489u);
       plain.discard(at);
