@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/bets.h"
 #include "app/splitSearch.h"
@@ -225,6 +226,32 @@ void seenSetMillion(benchmark::State& state) {
   state.counters["bytes/entry"] = bytesPerEntry;
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kSeen));
 }
+
+// The machine's memory at the moment: random 64-byte reads over state.range(0)
+// MiB, each after some work (as a search's lookups come), with a prefetch 32
+// reads ahead. Over 8 MiB it is about the work alone; the difference at 256 MiB
+// is what a lookup there costs beyond it. The host's load moves that by 2x and
+// more from hour to hour, and the search's figures with it; the floor, which
+// touches no memory, hardly moves.
+void memoryProbe(benchmark::State& state) {
+  const size_t lines = (static_cast<size_t>(state.range(0)) << 20) / 64;
+  std::vector<uint64_t> mem(lines * 8, 1);
+  std::vector<uint32_t> at(1 << 20);
+  std::mt19937 g(7);
+  for (uint32_t& a : at) a = static_cast<uint32_t>(g() % lines);
+  uint64_t acc = 1;
+  for (auto _ : state) {
+    for (size_t i = 0; i + 32 < at.size(); ++i) {
+      __builtin_prefetch(&mem[size_t{at[i + 32]} * 8]);
+      for (int k = 0; k < 24; ++k) acc = acc * 0x9e3779b97f4a7c15ull + static_cast<uint64_t>(k);
+      acc += mem[size_t{at[i]} * 8];
+    }
+  }
+  benchmark::DoNotOptimize(acc);
+  state.counters["ns/read"] = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(at.size() - 32),
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(memoryProbe)->ArgName("MiB")->Arg(8)->Arg(256)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(floorDraws)->ArgName("u")->Arg(37)->Arg(20)->Arg(10)->Arg(4)->Repetitions(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(plainSearch)->ArgName("u")->Arg(37)->Arg(20)->Arg(10)->Arg(4)->Unit(benchmark::kMillisecond);
