@@ -54,6 +54,14 @@ private:
   long long budget_;
 };
 
+// One search of case `c` on a fresh budget; the candidates it judged.
+long long searchOnBudget(const benchCase& c, seenSet& seen, mtBatch& rng, budgetClock& clock) {
+  clock.restart();
+  const splitChoice choice = searchSplit(c.rolls, c.bets, seen, rng, clock);
+  benchmark::DoNotOptimize(choice.cnj);
+  return choice.judged;
+}
+
 // Splits judged earlier, drawn from a stream of their own.
 void fillSeen(seenSet& seen) {
   mtBatch other(12345u);
@@ -70,6 +78,12 @@ void fillSeen(referenceSeen& seen) {
   }
 }
 
+// `entries` random keys, the same ones every time.
+void fillRandom(seenSet& seen, size_t entries) {
+  std::mt19937_64 g(99);
+  while (seen.size() < entries) seen.insert(g() & ((uint64_t{1} << 37) - 1));
+}
+
 // The search on one instruction-set path.
 void fastSearch(benchmark::State& state, isaPath path) {
   useIsaPath(path);
@@ -82,10 +96,7 @@ void fastSearch(benchmark::State& state, isaPath path) {
   budgetClock clock(8192);
   long long judged = 0;
   for (auto _ : state) {
-    clock.restart();
-    const splitChoice choice = searchSplit(c.rolls, c.bets, seen, rng, clock);
-    benchmark::DoNotOptimize(choice.cnj);
-    judged += choice.judged;
+    judged += searchOnBudget(c, seen, rng, clock);
     if (seen.size() > kSeenRefill) {
       state.PauseTiming();
       seen = filled;
@@ -112,17 +123,13 @@ void fastSearchBig(benchmark::State& state) {
   const benchCase c = makeCase(20);
   const size_t entries = static_cast<size_t>(state.range(0)) * 1000000;
   seenSet seen;
-  std::mt19937_64 g(99);
-  while (seen.size() < entries) seen.insert(g() & ((uint64_t{1} << 37) - 1));
+  fillRandom(seen, entries);
   seen.reserve(seen.ahead());
   mtBatch rng;
   budgetClock clock(8192);
   long long judged = 0;
   for (auto _ : state) {
-    clock.restart();
-    const splitChoice choice = searchSplit(c.rolls, c.bets, seen, rng, clock);
-    benchmark::DoNotOptimize(choice.cnj);
-    judged += choice.judged;
+    judged += searchOnBudget(c, seen, rng, clock);
   }
   state.counters["judged/s"] = benchmark::Counter(static_cast<double>(judged), benchmark::Counter::kIsRate);
   state.counters["setMiB"] = static_cast<double>(seen.bytes()) / (1 << 20);
@@ -139,8 +146,7 @@ void hugeAgainstSmall(benchmark::State& state) {
   for (int k = 0; k < 2; ++k) {
     seenSet::askHugePages(k == 0);
     sets[k] = seenSet();
-    std::mt19937_64 g(99);
-    while (sets[k].size() < entries) sets[k].insert(g() & ((uint64_t{1} << 37) - 1));
+    fillRandom(sets[k], entries);
     for (int i = 0; i < 10; ++i) sets[k].reserve(sets[k].ahead()); // all growth done before timing
   }
   mtBatch rng[2];
@@ -150,9 +156,8 @@ void hugeAgainstSmall(benchmark::State& state) {
   for (auto _ : state) {
     for (int k = 0; k < 2; ++k) {
       seenSet::askHugePages(k == 0);
-      clock.restart();
       const auto t0 = std::chrono::steady_clock::now();
-      judged[k] += searchSplit(c.rolls, c.bets, sets[k], rng[k], clock).judged;
+      judged[k] += searchOnBudget(c, sets[k], rng[k], clock);
       seconds[k] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
   }
@@ -362,16 +367,14 @@ void pressesToTheBound(benchmark::State& state) {
     mtBatch rng;
     budgetClock clock(4000000);
     seenSet once;
-    clock.restart();
-    searchSplit(c.rolls, c.bets, once, rng, clock);
+    searchOnBudget(c, once, rng, clock);
     state.counters["newResultAfter1Ms"] = newResult(once);
 
     seenSet seen;
     int presses = 0;
     for (;;) {
-      clock.restart();
       const size_t before = seen.size();
-      const long long judged = searchSplit(c.rolls, c.bets, seen, rng, clock).judged;
+      const long long judged = searchOnBudget(c, seen, rng, clock);
       ++presses;
       if (seen.size() < before + static_cast<size_t>(judged)) break; // some were not recorded
     }
