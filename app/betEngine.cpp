@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <string>
 
-#include "app/bets.h"
-#include "app/splitSearch.h"
+#include "app/panel.h"
 #include "app/zuno.h"
-#include "chart/ohlcGlWindow.h"
-#include "math/random.h"
-#include "platform/win.h"
+#include "engine/bets.h"
+#include "engine/random.h"
+#include "engine/splitSearch.h"
+#include "gui/ohlcGlWindow.h"
+#include "gui/panelHtml.h"
+#include "gui/win.h"
 
 std::vector<int> bets;
 uint64_t cnj = 0;

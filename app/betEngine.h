@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/seenSet.h"
+#include "engine/seenSet.h"
 
 class Fl_Widget;
 

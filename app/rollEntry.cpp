@@ -5,47 +5,39 @@
 #include <cstdlib>
 
 #include "app/betEngine.h"
-#include "app/stateFile.h"
+#include "app/panel.h"
 #include "app/zuno.h"
+#include "gui/panelHtml.h"
 
 std::vector<int> mvalues;
+stateStore stateAt;
 
-void cmdnew(Fl_Widget* w, void*) {
-  if (w) mvalues.push_back(std::atoi(w->label()));
-  loadSaveDisplay(false);
+void cmdnew(Fl_Widget* w, void*) { changeHistory(historyEdit::add(std::atoi(w->label()))); }
+
+void delLast(Fl_Widget*, void*) {
+  if (mvalues.empty()) return; // nothing to drop: no save, no reset, no search
+  changeHistory(historyEdit::dropLast());
+}
+
+void clearAll(Fl_Widget*, void*) { changeHistory(historyEdit::clear()); }
+
+void changeHistory(const historyEdit& edit) {
+  applyEdit(mvalues, edit);
+  loadSaveDisplay();
   resetBets();
   seek();
 }
 
-void delLast(Fl_Widget*, void*) {
-  if (mvalues.empty()) return;
-  mvalues.pop_back();
-  cmdnew(nullptr);
+void loadHistory() {
+  if (stateAt.load(mvalues)) {
+    loadSaveDisplay();
+    return;
+  }
+  disp->value(historyHtml(mvalues).c_str()); // the file already holds exactly these results
 }
 
-void clearAll(Fl_Widget*, void*) {
-  mvalues.clear();
-  cmdnew(nullptr);
-}
-
-stateStore stateAt;
-static std::string panelBody;
-
-static void refreshPanel() {
-  if (!tabler) return; // not made yet during the start-up load
-  const std::string& problem = stateAt.problem();
-  tabler->value((problem.empty() ? panelBody : notSavedHtml(problem) + panelBody).c_str());
-}
-
-void setPanel(const std::string& body) {
-  panelBody = body;
-  refreshPanel();
-}
-
-void loadSaveDisplay(bool load) {
-  bool write = true;
-  if (load && mvalues.empty()) write = stateAt.load(mvalues);
-  if (write) stateAt.save(mvalues);
+void loadSaveDisplay() {
+  stateAt.save(mvalues);
   disp->value(historyHtml(mvalues).c_str());
-  refreshPanel();
+  setPanelWarning(panelWarning::notSaved, stateAt.problem().empty() ? "" : "Not saved: " + stateAt.problem());
 }

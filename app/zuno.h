@@ -1,9 +1,10 @@
 #pragma once
-// The application's widgets and roll history, shared by its callbacks.
+// The program's widgets, its roll history and the callbacks that change it.
 #include <string>
 #include <vector>
 
-#include "app/stateFile.h"
+#include "state/history.h"
+#include "state/stateFile.h"
 
 class Fl_Double_Window;
 class Fl_Button;
@@ -23,19 +24,21 @@ extern Fl_Help_View* tabler; // status panel
 extern std::vector<int> mvalues; // roll history, oldest first, each 0..36
 extern const std::string inst;   // instruction HTML shown in the status panel
 
-// Result button callback; with a null widget, only the save / reset / search chain.
-void cmdnew(Fl_Widget* w, void* = nullptr);
-void delLast(Fl_Widget*, void*);
-void clearAll(Fl_Widget*, void*);
-
-// Where the history is kept; main sets it before the first loadSaveDisplay.
+// Where the history is kept; main sets it before loadHistory.
 extern stateStore stateAt;
 
-// At start-up (load == true) reads the state file into an empty history; every
-// call then rewrites the file from the history and refreshes the history column.
-// A failed save is kept in memory, said in the status panel and retried at the
-// next change.
-void loadSaveDisplay(bool load);
+void cmdnew(Fl_Widget* w, void*); // a result button: appends its number
+void delLast(Fl_Widget*, void*);  // "del.": drops the newest result, if any
+void clearAll(Fl_Widget*, void*); // "clear": drops every result
 
-// Shows `body` in the status panel, under a "Not saved:" line while saving fails.
-void setPanel(const std::string& body);
+// Every change of the history goes through here: applied, saved, shown in the
+// column, the bets made fresh and a new split searched for.
+void changeHistory(const historyEdit& edit);
+
+// At start-up: reads the state file into the empty history, writes it back
+// where it must be, and fills the history column.
+void loadHistory();
+
+// Saves the history and refreshes the history column. A failed save is kept in
+// memory, said in the status panel and retried at the next change.
+void loadSaveDisplay();

@@ -10,11 +10,12 @@
 #include <unistd.h>
 
 #include "app/betEngine.h"
+#include "app/panel.h"
 #include "app/zuno.h"
-#include "chart/ohlcGlWindow.h"
-#include "platform/filesystem.h"
-#include "platform/win.h"
-#include "ui/fl.h"
+#include "gui/ohlcGlWindow.h"
+#include "state/filesystem.h"
+#include "gui/win.h"
+#include "gui/fl.h"
 
 Fl_Double_Window* win;
 ohlcGlWindow* mygl;
@@ -113,7 +114,7 @@ int main() {
   disp->textsize(15);
   disp->scrollbar_size(historyScrollbar);
   disp->value("<font face=Arial > <br></font>");
-  loadSaveDisplay(true);
+  loadHistory();
 
   tabler = new Fl_Help_View(0, panelY, W - panelRight, panelH);
   tabler->textsize(17);

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/stateFile.h"
+#include "state/stateFile.h"
+#include "gui/panelHtml.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/bets.h"
-#include "app/splitSearch.h"
-#include "math/isaPath.h"
+#include "engine/bets.h"
+#include "engine/splitSearch.h"
+#include "engine/isaPath.h"
 #include "tests/referenceSearch.h"
 
 namespace {

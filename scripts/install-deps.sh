@@ -5,10 +5,10 @@
 set -euo pipefail
 
 build_pkgs=(build-essential cmake pkg-config libfltk1.3-dev libgl-dev libglu1-mesa-dev
-            libboost-dev libboost-filesystem-dev librsvg2-bin)
+            librsvg2-bin)
 # The desktop's opener, used by the Tip button.
 run_pkgs=(xdg-utils)
-test_pkgs=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick xclip strace openbox wmctrl
+test_pkgs=(libgtest-dev libbenchmark-dev libboost-dev xvfb xdotool x11-utils imagemagick xclip strace openbox wmctrl
            desktop-file-utils appstream lintian file man-db)
 
 pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")

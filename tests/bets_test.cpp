@@ -1,4 +1,4 @@
-#include "app/bets.h"
+#include "engine/bets.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,6 @@ std::string zeroToEighteen() {
          red(14, 15) + red(16, 17) + blue(18);
 }
 
-const std::string kInst = "<font face=Arial >instructions</font>";
 } // namespace
 
 TEST(Bets, FreshListIsZeroToThirtySix) {
@@ -82,31 +81,5 @@ TEST(Bets, ReduceBet) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bets));
     EXPECT_EQ(reduceBet(c.bets), c.text);
-  }
-}
-
-TEST(Bets, PanelText) {
-  std::vector<int> nineteen(19);
-  for (int n = 0; n < 19; ++n) nineteen[n] = n;
-  struct Case {
-    const char* name;
-    std::vector<int> bets;
-    size_t rolls;
-    std::string text;
-  } cases[] = {
-      {"full list", freshBets(), 30,
-       "<font face=Arial>37 Bets <br>Count: 30</font><p><font face=Arial >instructions</font>"},
-      {"nineteen bets", nineteen, 24,
-       "<font face=Arial>19 Bets " + zeroToEighteen() +
-           "<br>Count: 24</font><p><font face=Arial >instructions</font>"},
-      {"twenty bets", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, 25,
-       "<font face=Arial>20 Bets <br>Count: 25</font><p><font face=Arial >instructions</font>"},
-      {"one bet", {17}, 124,
-       "<font face=Arial>1 Bets " + blue(17) +
-           "<br>Count: 124</font><p><font face=Arial >instructions</font>"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(panelText(c.bets, c.rolls, kInst), c.text);
   }
 }

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "chart/ohlcGlWindow.h"
+#include "gui/ohlcGlWindow.h"
 
 int main(int argc, char** argv) {
   Fl_Double_Window win(420, 409, "chart harness");

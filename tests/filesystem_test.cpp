@@ -1,4 +1,4 @@
-#include "platform/filesystem.h"
+#include "state/filesystem.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

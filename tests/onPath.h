@@ -2,7 +2,7 @@
 // Runs a test once on every instruction-set path, skipping the paths this CPU lacks.
 #include <gtest/gtest.h>
 
-#include "math/isaPath.h"
+#include "engine/isaPath.h"
 
 inline void PrintTo(isaPath p, std::ostream* os) { *os << isaPathName(p); }
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "app/splitSearch.h"
+#include "engine/splitSearch.h"
 #include "chart/ohlcs.h"
 
 // std::mt19937 seeded 5489 that counts its outputs.

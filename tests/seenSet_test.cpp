@@ -1,4 +1,4 @@
-#include "app/seenSet.h"
+#include "engine/seenSet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/splitSearch.h"
+#include "engine/splitSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <random>
 #include <unordered_set>
 
-#include "app/bets.h"
+#include "engine/bets.h"
 #include "chart/ohlcs.h"
 #include "tests/onPath.h"
 #include "tests/referenceSearch.h"

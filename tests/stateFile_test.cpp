@@ -1,4 +1,4 @@
-#include "app/stateFile.h"
+#include "state/stateFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/filesystem.h"
+#include "state/filesystem.h"
 
 using Bytes = std::vector<unsigned char>;
 
@@ -100,22 +100,6 @@ TEST(StateFileCodec, BytesThatAreNotRollsAreSkipped) {
     EXPECT_EQ(decodeRolls(c.in, rolls), c.invalid);
     EXPECT_EQ(rolls, c.rolls);
   }
-}
-
-TEST(HistoryColumn, NewestFirstOneLineEach) {
-  EXPECT_EQ(historyHtml({}), "<b>");
-  EXPECT_EQ(historyHtml({5, 17, 0}),
-            "<b><font face=Arial>0</font><br><font face=Arial>17</font><br>"
-            "<font face=Arial>5</font><br>");
-}
-
-TEST(HistoryColumn, ShowsOnlyTheNewestThousand) {
-  std::vector<int> rolls(5000, 1);
-  rolls.back() = 36;
-  const std::string html = historyHtml(rolls);
-  const std::string line = "<font face=Arial>1</font><br>";
-  EXPECT_EQ(html.size(), 3 + line.size() * (kShownRolls - 1) + line.size() + 1);
-  EXPECT_EQ(html.compare(0, 35, "<b><font face=Arial>36</font><br><f"), 0);
 }
 
 TEST_F(StateDir, SaveThenLoadGivesTheSameRolls) {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "app/seenSet.h"
-#include "math/random.h"
+#include "engine/seenSet.h"
+#include "engine/random.h"
 
 // Milliseconds from some fixed point; injected so that tests decide what time it is.
 class msClock {

@@ -1,4 +1,4 @@
-#include "chart/ohlcGlWindow.h"
+#include "gui/ohlcGlWindow.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>

@@ -19,6 +19,3 @@ void narrowDown(std::vector<int>& bets, uint64_t set, const std::vector<int>& co
 // The bets as they lie on the betting layout: neighbours paired greedily in list
 // order (red "a-b"), the rest alone (blue), as help-view HTML.
 std::string reduceBet(std::vector<int> bets);
-
-// The status panel: bet count, the layout text for 1 to 19 bets, result count, `inst`.
-std::string panelText(const std::vector<int>& bets, size_t rolls, const std::string& inst);

@@ -1,5 +1,5 @@
 // The plain path: no vector code at all, for any CPU.
-#include "math/isaPath.h"
+#include "engine/isaPath.h"
 
 #define ZUNO_POPCOUNT(m) count37Plain(m)
 #define ZUNO_OR18(r) or18Plain(r)
@@ -11,6 +11,6 @@
       free |= unsigned((slots)[s_] == 0) << s_;                                                    \
     }                                                                                              \
   } while (0)
-#include "app/searchPath.inc"
+#include "engine/searchPath.inc"
 
 extern const isaKernel scalarKernel = {mtBlock, search};

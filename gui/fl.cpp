@@ -1,4 +1,4 @@
-#include "ui/fl.h"
+#include "gui/fl.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -6,7 +6,7 @@
 #include <FL/Fl_PNG_Image.H>
 #include <FL/Fl_Window.H>
 
-#include "platform/win.h"
+#include "gui/win.h"
 
 // The 32-pixel rendering of data/zuno.svg, embedded by the build.
 extern const unsigned char windowIconPng[];

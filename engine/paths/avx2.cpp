@@ -1,7 +1,7 @@
 // The AVX2 path (with BMI2 and POPCNT), compiled with those flags alone.
 #include <immintrin.h>
 
-#include "math/isaPath.h"
+#include "engine/isaPath.h"
 
 namespace {
 inline unsigned lineMask(const uint32_t* slots, __m256i x) {
@@ -35,6 +35,6 @@ inline uint64_t or18(const uint8_t* r) {
     eq = lineMask(slots, _mm256_set1_epi32(static_cast<int>(v)));                                  \
     free = lineMask(slots, _mm256_setzero_si256());                                                \
   } while (0)
-#include "app/searchPath.inc"
+#include "engine/searchPath.inc"
 
 extern const isaKernel avx2Kernel = {mtBlock, search};

@@ -1,7 +1,7 @@
 // The x86-64 baseline path: SSE2, nothing newer.
 #include <emmintrin.h>
 
-#include "math/isaPath.h"
+#include "engine/isaPath.h"
 
 namespace {
 inline unsigned lineMask(const uint32_t* slots, __m128i x) {
@@ -19,6 +19,6 @@ inline unsigned lineMask(const uint32_t* slots, __m128i x) {
     eq = lineMask(slots, _mm_set1_epi32(static_cast<int>(v)));                                     \
     free = lineMask(slots, _mm_setzero_si128());                                                   \
   } while (0)
-#include "app/searchPath.inc"
+#include "engine/searchPath.inc"
 
 extern const isaKernel sse2Kernel = {mtBlock, search};

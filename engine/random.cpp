@@ -1,9 +1,9 @@
-#include "math/random.h"
+#include "engine/random.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "math/isaPath.h"
+#include "engine/isaPath.h"
 
 mtBatch randx_;
 

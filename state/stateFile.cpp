@@ -1,4 +1,4 @@
-#include "app/stateFile.h"
+#include "state/stateFile.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/filesystem.h"
+#include "state/filesystem.h"
 
 bool decodeRolls(const std::vector<unsigned char>& bytes, std::vector<int>& rolls) {
   size_t n = rolls.size();
@@ -24,21 +24,6 @@ std::vector<unsigned char> encodeRolls(const std::vector<int>& rolls) {
   std::vector<unsigned char> bytes(rolls.size());
   for (size_t i = 0; i < rolls.size(); ++i) bytes[i] = static_cast<unsigned char>(rolls[i] & 0xFF);
   return bytes;
-}
-
-std::string historyHtml(const std::vector<int>& rolls) {
-  // The view lays its lines out in 16-bit X11 coordinates: past a few thousand
-  // lines they wrap around and overlap, and rebuilding them all costs seconds.
-  const size_t shown = rolls.size() < kShownRolls ? rolls.size() : kShownRolls;
-  std::string html = "<b>";
-  html.reserve(3 + shown * 32);
-  for (auto it = rolls.rbegin(); it != rolls.rbegin() + static_cast<std::ptrdiff_t>(shown); ++it)
-    html += "<font face=Arial>" + std::to_string(*it) + "</font><br>";
-  return html;
-}
-
-std::string notSavedHtml(const std::string& reason) {
-  return "<font face=Arial color=red><b>Not saved: " + reason + "</b></font><br>";
 }
 
 statePlace chooseStatePlace(const std::string& programDir, const std::string& userDir) {

@@ -1,4 +1,4 @@
-#include "app/bets.h"
+#include "engine/bets.h"
 
 #include <algorithm>
 
@@ -69,12 +69,5 @@ std::string reduceBet(std::vector<int> bets) {
       text += "<font face=Arial color=red><b>" + std::to_string(first) + "-" +
               std::to_string(partner) + " </b></font>";
   }
-  return text;
-}
-
-std::string panelText(const std::vector<int>& bets, size_t rolls, const std::string& inst) {
-  std::string text = "<font face=Arial>" + std::to_string(bets.size()) + " Bets ";
-  if (!bets.empty() && bets.size() <= 19) text += reduceBet(bets);
-  text += "<br>Count: " + std::to_string(rolls) + "</font>" + "<p>" + inst;
   return text;
 }

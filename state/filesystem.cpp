@@ -1,22 +1,22 @@
-#include "platform/filesystem.h"
+#include "state/filesystem.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <boost/filesystem.hpp>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 bool fileExits(std::string path) {
-  boost::system::error_code ec;
+  std::error_code ec;
   // symlink_status: a dangling link is still something of that name.
-  boost::filesystem::file_status st = boost::filesystem::symlink_status(path, ec);
-  return st.type() != boost::filesystem::file_not_found;
+  const std::filesystem::file_status st = std::filesystem::symlink_status(path, ec);
+  return st.type() != std::filesystem::file_type::not_found;
 }
 
 std::string programDir() {

@@ -1,4 +1,4 @@
-#include "math/isaPath.h"
+#include "engine/isaPath.h"
 
 #include <cstdlib>
 

@@ -13,14 +13,6 @@ bool decodeRolls(const std::vector<unsigned char>& bytes, std::vector<int>& roll
 // The low 8 bits of every roll, in order.
 std::vector<unsigned char> encodeRolls(const std::vector<int>& rolls);
 
-// The history column: bold, newest roll first, one per line, at most the newest
-// `kShownRolls` (the file keeps them all).
-constexpr size_t kShownRolls = 1000;
-std::string historyHtml(const std::vector<int>& rolls);
-
-// The line above the status panel while the history is not being saved.
-std::string notSavedHtml(const std::string& reason);
-
 // Where the history is read from at start-up and saved to from then on.
 struct statePlace {
   std::string loadFrom; // may be the file beside the program while saving goes elsewhere

@@ -1,4 +1,4 @@
-#include "platform/win.h"
+#include "gui/win.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>

@@ -1,10 +1,10 @@
-#include "app/splitSearch.h"
+#include "engine/splitSearch.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "app/searchJudge.h"
-#include "math/isaPath.h"
+#include "engine/searchJudge.h"
+#include "engine/isaPath.h"
 
 long long steadyMsClock::nowMs() {
   if ((calls_++ & 63u) == 0) {

@@ -5,7 +5,7 @@
 // AVX-512 intrinsics as maybe uninitialized.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-#include "math/isaPath.h"
+#include "engine/isaPath.h"
 
 namespace {
 // Bit r of each of 18 residues, 8 residues a vector.
@@ -62,6 +62,6 @@ inline void finish(uint64_t& set, const uint8_t* r, int& n, int limit) {
     eq = _mm512_cmpeq_epi32_mask(line_, _mm512_set1_epi32(static_cast<int>(v)));                   \
     free = _mm512_cmpeq_epi32_mask(line_, _mm512_setzero_si512());                                 \
   } while (0)
-#include "app/searchPath.inc"
+#include "engine/searchPath.inc"
 
 extern const isaKernel avx512Kernel = {mtBlock, search};

@@ -1,0 +1,17 @@
+#pragma once
+// Every text the status panel and the history column show, as the help view's
+// HTML. Plain string work, with no widget in sight.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The status panel: bet count, the layout text for 1 to 19 bets, result count, `inst`.
+std::string panelText(const std::vector<int>& bets, size_t rolls, const std::string& inst);
+
+// A line above the panel's text, red and bold, such as "Not saved: disk full".
+std::string warningHtml(const std::string& text);
+
+// The history column: bold, newest roll first, one per line, at most the newest
+// `kShownRolls` (the file keeps them all).
+constexpr size_t kShownRolls = 1000;
+std::string historyHtml(const std::vector<int>& rolls);

@@ -1,0 +1,36 @@
+#include "state/history.h"
+
+#include <gtest/gtest.h>
+
+TEST(HistoryEdit, EveryEditIsUndoneByTheEditItReturns) {
+  struct Case {
+    const char* name;
+    std::vector<int> before;
+    historyEdit edit;
+    std::vector<int> after;
+  } cases[] = {
+      {"a result", {1, 2}, historyEdit::add(36), {1, 2, 36}},
+      {"a result on nothing", {}, historyEdit::add(0), {0}},
+      {"del.", {1, 2, 3}, historyEdit::dropLast(), {1, 2}},
+      {"del. on nothing", {}, historyEdit::dropLast(), {}},
+      {"clear", {5, 6, 7}, historyEdit::clear(), {}},
+      {"a paste", {9}, {0, {10, 13, 26}}, {9, 10, 13, 26}},
+      {"more dropped than there are", {4, 5}, {3, {7}}, {7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> rolls = c.before;
+    const historyEdit undo = applyEdit(rolls, c.edit);
+    EXPECT_EQ(rolls, c.after);
+    const historyEdit redo = applyEdit(rolls, undo);
+    EXPECT_EQ(rolls, c.before);
+    applyEdit(rolls, redo);
+    EXPECT_EQ(rolls, c.after);
+  }
+}
+
+TEST(HistoryEdit, UndoKeepsOnlyWhatWasDropped) {
+  std::vector<int> rolls(100000, 3);
+  EXPECT_TRUE(applyEdit(rolls, historyEdit::add(5)).append.empty());
+  EXPECT_EQ(applyEdit(rolls, historyEdit::dropLast()).append, std::vector<int>{5});
+}

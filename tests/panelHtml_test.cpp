@@ -1,0 +1,61 @@
+#include "gui/panelHtml.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/bets.h"
+
+namespace {
+std::string blue(int n) { return "<font face=Arial color=blue><b>" + std::to_string(n) + " </b></font>"; }
+std::string red(int a, int b) {
+  return "<font face=Arial color=red><b>" + std::to_string(a) + "-" + std::to_string(b) + " </b></font>";
+}
+
+std::string zeroToEighteen() {
+  return red(0, 1) + red(2, 3) + red(4, 5) + red(6, 9) + red(7, 8) + red(10, 13) + red(11, 12) +
+         red(14, 15) + red(16, 17) + blue(18);
+}
+
+const std::string kInst = "<font face=Arial >instructions</font>";
+} // namespace
+
+TEST(StatusPanel, BetsLayoutCountAndInstructions) {
+  std::vector<int> nineteen(19);
+  for (int n = 0; n < 19; ++n) nineteen[n] = n;
+  struct Case {
+    const char* name;
+    std::vector<int> bets;
+    size_t rolls;
+    std::string text;
+  } cases[] = {
+      {"full list", freshBets(), 30,
+       "<font face=Arial>37 Bets <br>Count: 30</font><p><font face=Arial >instructions</font>"},
+      {"nineteen bets", nineteen, 24,
+       "<font face=Arial>19 Bets " + zeroToEighteen() +
+           "<br>Count: 24</font><p><font face=Arial >instructions</font>"},
+      {"twenty bets", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, 25,
+       "<font face=Arial>20 Bets <br>Count: 25</font><p><font face=Arial >instructions</font>"},
+      {"one bet", {17}, 124,
+       "<font face=Arial>1 Bets " + blue(17) +
+           "<br>Count: 124</font><p><font face=Arial >instructions</font>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(panelText(c.bets, c.rolls, kInst), c.text);
+  }
+}
+
+TEST(HistoryColumn, NewestFirstOneLineEach) {
+  EXPECT_EQ(historyHtml({}), "<b>");
+  EXPECT_EQ(historyHtml({5, 17, 0}),
+            "<b><font face=Arial>0</font><br><font face=Arial>17</font><br>"
+            "<font face=Arial>5</font><br>");
+}
+
+TEST(HistoryColumn, ShowsOnlyTheNewestThousand) {
+  std::vector<int> rolls(5000, 1);
+  rolls.back() = 36;
+  const std::string html = historyHtml(rolls);
+  const std::string line = "<font face=Arial>1</font><br>";
+  EXPECT_EQ(html.size(), 3 + line.size() * (kShownRolls - 1) + line.size() + 1);
+  EXPECT_EQ(html.compare(0, 35, "<b><font face=Arial>36</font><br><f"), 0);
+}
