@@ -83,8 +83,70 @@ click() {
   xdotool mousemove --window "$1" "$2" "$3" sleep 0.05 click "${4:-1}"
 }
 
-# settle: lets the program handle what was sent (a round trip through the server).
+# How long a wait for a state may take before it counts as never: generous,
+# since a search holds the program up to 0.8 s and the tests run two at once.
+DEADLINE=${DEADLINE:-20}
+
+# wait_for CMD...: true as soon as CMD succeeds; false if it still fails after
+# DEADLINE seconds.
+wait_for() {
+  local end=$((SECONDS + DEADLINE))
+  while ! "$@" >/dev/null 2>&1; do
+    ((SECONDS >= end)) && return 1
+    sleep 0.05
+  done
+}
+
+# expect_soon MESSAGE EXPECTED CMD...: passes once CMD prints EXPECTED; fails
+# with what it last printed when DEADLINE passes first.
+expect_soon() {
+  local msg=$1 want=$2 got end=$((SECONDS + DEADLINE)); shift 2
+  while :; do
+    got=$("$@" 2>/dev/null)
+    [[ "$got" == "$want" ]] && { ok "$msg"; return 0; }
+    ((SECONDS >= end)) && { fail "$msg: got '$got', expected '$want'"; return 1; }
+    sleep 0.05
+  done
+}
+
+# copy_view WIN X Y: the rendered text of the help view at (X, Y), on one line:
+# the clipboard is emptied, the view's text selected and copied, and the copy
+# awaited, so that an answer is also a round trip through the program.
+copy_view() {
+  local marker="(copy pending $$ $RANDOM)" got end=$((SECONDS + DEADLINE))
+  printf '%s' "$marker" | xclip -i -selection clipboard 2>/dev/null
+  xdotool mousemove --window "$1" "$2" "$3" key --window "$1" ctrl+a ctrl+c
+  while :; do
+    got=$(xclip -o -selection clipboard 2>/dev/null)
+    [[ "$got" != "$marker" ]] && break
+    ((SECONDS >= end)) && { echo "(no copy)"; return 1; }
+    sleep 0.05
+  done
+  tr -s ' \n' ' ' <<<"$got" | sed 's/^ //; s/ $//'
+}
+
+# panel_text WIN, column_text WIN: the status panel's and the history column's text.
+panel_text() { copy_view "$1" 140 300; }
+column_text() { copy_view "$1" 400 200; }
+
+# settled WIN: returns once the program has handled everything sent to it before
+# (a copy from the panel goes through its event queue behind them).
+settled() { panel_text "$1" >/dev/null; }
+
+# result_at N: the window coordinates of the result button of number N.
+result_at() {
+  if (($1 == 0)); then echo "335 15"
+  else echo "$((290 + ($1 - 1) % 3 * 30 + 15)) $((30 + ($1 - 1) / 3 * 30 + 15))"; fi
+}
+# result WIN N: a click on the result button of number N.
+result() { click "$1" $(result_at "$2"); }
+
+# settle: (being replaced by waits for a state) a plain pause.
 settle() { sleep "${1:-0.3}"; }
+
+# Places of the other controls, in window coordinates.
+UP_AT="265 40"; MIDDLE_AT="265 100"; DOWN_AT="265 160"
+DEL_AT="400 7"; CLEAR_AT="400 382"; HELP_AT="322 399"; TIP_AT="387 399"
 
 # shot WIN FILE: a screenshot of the window, GL content included.
 shot() { timeout 20 "$IMPORT" -window "$1" "png:$2" 2>/dev/null; }
