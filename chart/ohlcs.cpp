@@ -1,6 +1,6 @@
 #include "chart/ohlcs.h"
 
-ohlcs::Lists ohlcs::toOhLcFromBin(std::vector<bool> bits) {
+void ohlcs::toOhLcFromBin(std::vector<bool> bits) {
   seriesMax = -100000;
   seriesMin = 100000;
   const int n = static_cast<int>(bits.size()) - skip;
@@ -28,7 +28,6 @@ ohlcs::Lists ohlcs::toOhLcFromBin(std::vector<bool> bits) {
     if (low[c] < seriesMin) seriesMin = static_cast<int>(low[c]);
     if (j % len == len - 1 || j == n - 1) close[c] = walk;
   }
-  return ohlc;
 }
 
 float ohlcs::ymaxRange(int from, int to) const {

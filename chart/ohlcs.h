@@ -13,9 +13,9 @@ public:
   int seriesMax = -100000; // highest high of the last build; one-bit candles never enter it
   int seriesMin = 100000;  // lowest low of the last build; likewise
 
-  // Rebuilds the four lists from `bits` and returns a copy of them.
+  // Rebuilds the four lists, seriesMax and seriesMin from `bits`.
   // REQUIRES: candleLen >= 1, skip <= bits.size().
-  Lists toOhLcFromBin(std::vector<bool> bits);
+  void toOhLcFromBin(std::vector<bool> bits);
 
   // Greatest high / smallest low over candles [from, to).
   // REQUIRES: 0 <= from < to <= number of candles.

@@ -4,17 +4,11 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Window.H>
 #include <FL/gl.h>
-#include <GL/glu.h>
 
 ohlcGlWindow::ohlcGlWindow(int x, int y, int w, int h, const char* label)
-    : Fl_Gl_Window(x, y, w, h, label),
-      viewportWidth(w),
-      viewportHeight(h),
-      viewport{0, 0, w, h},
-      projection{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1} {
+    : Fl_Gl_Window(x, y, w, h, label), viewportWidth(w), viewportHeight(h) {
   ohlc.candleLen = 2;
   ohlc.skip = 0;
-  Fl::add_timeout(1.0, Timer_CB, this);
   end();
 }
 
@@ -44,7 +38,6 @@ void ohlcGlWindow::reproject() {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glOrtho(view.left, view.right, view.bottom, view.top, zNear, zFar);
-  glGetDoublev(GL_PROJECTION_MATRIX, projection);
 }
 
 void ohlcGlWindow::FixViewport(int w, int h) {
@@ -54,10 +47,6 @@ void ohlcGlWindow::FixViewport(int w, int h) {
   viewportWidth = w;
   viewportHeight = h;
   glViewport(0, 0, w, h);
-  viewport[0] = 0;
-  viewport[1] = 0;
-  viewport[2] = w;
-  viewport[3] = h;
   reproject();
 }
 
@@ -68,20 +57,14 @@ void ohlcGlWindow::Regen(ohlcGlWindow* target) {
 
 void ohlcGlWindow::updateChart(bool fit) {
   prepareChart(ohlc, visibleCandles, fit, view);
-  // Without a window there is no context yet; the first draw shows the new view.
-  if (!shown()) return;
-  make_current();
-  reproject();
-  handle(FL_SHOW);
+  redraw();
 }
 
-void ohlcGlWindow::draw() { handle(FL_SHOW); }
-
 void ohlcGlWindow::resize(int x, int y, int w, int h) {
-  Fl_Gl_Window::resize(x, y, w, h);
-  FixViewport(w, h);
-  // The drawing routine's base FL_SHOW would map a chart that is not shown yet.
-  if (shown()) handle(FL_SHOW);
+  Fl_Gl_Window::resize(x, y, w, h); // invalidates the context: the next draw sets the viewport
+  viewportWidth = w;
+  viewportHeight = h;
+  redraw();
 }
 
 void ohlcGlWindow::updatePointer() {
@@ -90,32 +73,14 @@ void ohlcGlWindow::updatePointer() {
   if (px == pointerX && py == pointerY) return;
   pointerX = px;
   pointerY = py;
-  double modelView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  glPushMatrix();
-  glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
-  glPopMatrix();
-  gluUnProject(px, viewportHeight - py, 0.5, modelView, projection, viewport,
-               &pointerChart.x, &pointerChart.y, &pointerChart.z);
+  pointerChart = pixelToChart(px, py, view, viewportWidth, viewportHeight);
 }
 
 int ohlcGlWindow::handle(int event) {
-  if (event == FL_SHOW) {
-    // A direct run (outside draw) still needs the toolkit to repaint and swap.
-    redraw();
-    if (!valid()) {
-      valid(1);
-      FixViewport(w(), h());
-    }
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
   updatePointer();
   int result = Fl_Gl_Window::handle(event);
-  bool drawNow = false;
+  bool changed = false;
   switch (event) {
-    case FL_SHOW:
-      drawScene();
-      break;
     case FL_ENTER:
       if (Fl_Window* win = window()) win->cursor(FL_CURSOR_NONE, FL_BLACK, FL_WHITE);
       break;
@@ -130,33 +95,30 @@ int ohlcGlWindow::handle(int event) {
           panAnchorX = pointerChart.x;
           panAnchorY = pointerChart.y;
         }
-        drawNow = true;
+        changed = true;
         result = 1;
       } else if (Fl::event_key() == FL_Button + 1) {
-        drawNow = tools.press(pointerChart.x, pointerChart.y);
+        changed = tools.press(pointerChart.x, pointerChart.y);
         result = 1;
       }
       break;
     case FL_DRAG:
       if (panning) {
         panView(view, panAnchorX, panAnchorY, pointerChart.x, pointerChart.y);
-        make_current();
-        reproject();
-        drawNow = true;
+        changed = true;
       }
       break;
     case FL_RELEASE:
       panning = false;
       tools.release();
-      drawNow = true;
+      changed = true;
       break;
     case FL_MOVE:
-      make_current();
       tools.move(pointerChart.x, pointerChart.y);
-      drawNow = true;
+      changed = true;
       break;
     case FL_KEYUP:
-      if (Fl::event_key() == FL_Control_L) drawNow = tools.controlReleased();
+      if (Fl::event_key() == FL_Control_L) changed = tools.controlReleased();
       break;
     case FL_SHORTCUT:
       // Used up only while a trend line is drawn, so that Escape otherwise
@@ -166,20 +128,32 @@ int ohlcGlWindow::handle(int event) {
     default:
       break;
   }
-  if (drawNow) handle(FL_SHOW);
+  if (changed) redraw();
   return result;
+}
+
+void ohlcGlWindow::deferMove() {
+  if (pendingMove) return;
+  pendingMove = true;
+  Fl::add_timeout(1.0, Timer_CB, this);
 }
 
 void ohlcGlWindow::Timer_CB(void* data) {
   ohlcGlWindow* chart = static_cast<ohlcGlWindow*>(data);
-  if (chart->pendingMove) {
-    chart->pendingMove = false;
-    if (chart->shown()) {
-      chart->make_current();
-      chart->handle(FL_MOVE);
-    }
-  }
-  Fl::repeat_timeout(1.0, Timer_CB, data);
+  chart->pendingMove = false;
+  if (chart->shown()) chart->handle(FL_MOVE);
+}
+
+void ohlcGlWindow::draw() {
+  if (!valid()) FixViewport(w(), h());
+  Regen(this);
+  glClearDepth(1.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  updatePointer();
+  drawCrosshair();
+  drawCandles();
+  drawLastClose();
+  drawTools();
 }
 
 namespace {
@@ -197,20 +171,20 @@ void vertexOf(const toolItem& item, int k) { glVertex3fv(item.point(k)); }
 
 }  // namespace
 
-void ohlcGlWindow::drawScene() {
-  if (Fl::belowmouse() == this) {
-    Regen(this);
-    glColor3f(0.3f, 0.4f, 0.3f);
-    glBegin(GL_LINES);
-    glVertex2d(0, pointerChart.y);
-    glVertex2d(10000, pointerChart.y);
-    glVertex2d(pointerChart.x, -10000);
-    glVertex2d(pointerChart.x, 10000);
-    glEnd();
-  }
+void ohlcGlWindow::drawCrosshair() {
+  if (Fl::belowmouse() != this) return;
+  glColor3f(0.3f, 0.4f, 0.3f);
+  glBegin(GL_LINES);
+  glVertex2d(0, pointerChart.y);
+  glVertex2d(10000, pointerChart.y);
+  glVertex2d(pointerChart.x, -10000);
+  glVertex2d(pointerChart.x, 10000);
+  glEnd();
+}
 
-  // Wicks and flat ticks set no colour of their own: they take whatever the
-  // previous candle (or the crosshair) left current.
+// Wicks and flat ticks set no colour of their own: they take whatever the
+// previous candle (or the crosshair) left current.
+void ohlcGlWindow::drawCandles() {
   const std::vector<float>& open = ohlc.open();
   const std::vector<float>& high = ohlc.high();
   const std::vector<float>& low = ohlc.low();
@@ -239,29 +213,26 @@ void ohlcGlWindow::drawScene() {
     }
     glEnd();
   }
+}
 
-  if (n > 0) {
-    glColor3f(0.1f, 0.3f, 0.1f);
-    glBegin(GL_LINES);
-    glVertex2d(0, close[n - 1]);
-    glVertex2d(n - 1, close[n - 1]);
-    glEnd();
-  }
+void ohlcGlWindow::drawLastClose() {
+  const int n = ohlc.size();
+  if (n == 0) return;
+  glColor3f(0.1f, 0.3f, 0.1f);
+  glBegin(GL_LINES);
+  glVertex2d(0, ohlc.close()[n - 1]);
+  glVertex2d(n - 1, ohlc.close()[n - 1]);
+  glEnd();
+}
 
+// Finished projection items stay; a trend line shows only while it is drawn.
+void ohlcGlWindow::drawTools() {
   for (const toolItem& item : tools.items) {
     if (item.kind != projectionMode) continue;
     glBegin(GL_LINES);
-    vertexOf(item, 0);
-    vertexOf(item, 1);
-    vertexOf(item, 2);
-    vertexOf(item, 3);
-    vertexOf(item, 4);
-    vertexOf(item, 5);
-    vertexOf(item, 7);
-    vertexOf(item, 6);
+    for (int k : {0, 1, 2, 3, 4, 5, 7, 6}) vertexOf(item, k);
     glEnd();
   }
-
   if (tools.mode == trendLineMode) {
     const toolItem& line = tools.active();
     glColor3f(0.9f, 0.9f, 0.9f);

@@ -58,14 +58,13 @@ TEST(ohlcs, buildsCandlesOfTheWalk) {
     ohlcs series;
     series.candleLen = c.candleLen;
     series.skip = c.skip;
-    const ohlcs::Lists copy = series.toOhLcFromBin(bitsOf(c.bits));
+    series.toOhLcFromBin(bitsOf(c.bits));
     EXPECT_EQ(series.open(), c.open);
     EXPECT_EQ(series.high(), c.high);
     EXPECT_EQ(series.low(), c.low);
     EXPECT_EQ(series.close(), c.close);
     EXPECT_EQ(series.seriesMax, c.seriesMax);
     EXPECT_EQ(series.seriesMin, c.seriesMin);
-    EXPECT_EQ(copy, series.ohlc);
   }
 }
 
@@ -104,13 +103,6 @@ TEST(ohlcs, rangeQueriesReadHighsAndLows) {
     EXPECT_EQ(series.ymaxRange(c.from, c.to), c.max);
     EXPECT_EQ(series.yminRange(c.from, c.to), c.min);
   }
-}
-
-TEST(ohlcs, returnsACopyNotAView) {
-  ohlcs series;
-  ohlcs::Lists copy = series.toOhLcFromBin(bitsOf("1101"));
-  copy[3][0] = 42;
-  EXPECT_EQ(series.close(), (std::vector<float>{2, 2}));
 }
 
 }  // namespace
