@@ -16,15 +16,10 @@ printf '\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12
 (cd "$app" && exec ./zuno) & ZP=$!
 track $ZP
 W=$(find_window "$TITLE") || { fail "window did not appear"; finish; exit 1; }
-settle 0.5
+settled "$W"
 
-UP="265 40"; MIDDLE="265 100"; DOWN="265 160"
-
-# panel: the status panel's rendered text, on one line.
-panel() {
-  xdotool mousemove --window "$W" 140 300 key --window "$W" ctrl+a ctrl+c; settle 0.2
-  xclip -o -selection clipboard 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'
-}
+UP=$UP_AT; MIDDLE=$MIDDLE_AT; DOWN=$DOWN_AT
+panel() { panel_text "$W"; }
 # bet_numbers: the numbers of the bet layout text, one a line, sorted.
 bet_numbers() {
   sed -n 's/^[0-9]* Bets \(.*\) Count: .*/\1/p' <<<"$1" | tr ' -' '\n\n' | sed '/^$/d' | sort -n
@@ -46,8 +41,8 @@ same_region() {
   d=$("$CONVERT" "$1" "$2" -crop "$3" +repage -compose difference -composite -format '%[fx:maxima]' info: 2>/dev/null)
   [[ "$d" == 0 ]]
 }
-# press X Y: a click that may start a search (which holds the program up to ~0.8 s).
-press() { click "$W" "$1" "$2"; settle 1.2; }
+# press X Y: a click, and whatever search it starts, done and drawn.
+press() { click "$W" "$1" "$2"; settled "$W"; }
 
 # --- 23 results: nothing to search yet
 before=$(panel)
@@ -61,7 +56,7 @@ kill -0 $ZP 2>/dev/null && ok "still running" || fail "the program ended"
   || fail "panel: $before"
 
 # --- the 24th result: the search runs over 1..23, 1
-press 305 45
+press $(result_at 1)
 expect_eq "$(hexbytes "$app/zuno.val" | wc -w)" "24" "24 results saved"
 text=$(panel)
 [[ "$text" == "37 Bets Count: 24 Be wise,"* ]] && ok "panel: 37 bets, count 24, instructions" \
@@ -100,8 +95,14 @@ count=$(wc -l <<<"$down_numbers")
   || fail "panel after down: $text"
 expect_eq "$(comm -13 <(sort <<<"$up_numbers") <(sort <<<"$down_numbers"))" "" "down keeps only bets it had"
 
+# --- left alone with a split on show, the program sleeps: its GUI thread
+# wakes for nothing (no timer ticks) over a few seconds.
+wakeups() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$ZP/status"; }
+before_idle=$(wakeups); sleep 5; after_idle=$(wakeups)
+expect_eq "$((after_idle - before_idle))" 0 "an idle program does not wake up"
+
 # --- del.: back to 23 results, the three buttons are inactive
-click "$W" 400 7; settle 0.5
+press $DEL_AT
 expect_eq "$(hexbytes "$app/zuno.val" | wc -w)" "23" "del. leaves 23 results"
 shot "$W" "$app/del.png"
 [[ $(darkest "$app/del.png" $UP_BOX) != 0 && $(darkest "$app/del.png" $DOWN_BOX) != 0 ]] \

@@ -109,12 +109,12 @@ expect_soon() {
   done
 }
 
-# copy_view WIN X Y: the rendered text of the help view at (X, Y), on one line:
-# the clipboard is emptied, the view's text selected and copied, and the copy
-# awaited, so that an answer is also a round trip through the program.
-copy_view() {
+# copy_raw WIN X Y: the text of the view at (X, Y) as copied: the clipboard is
+# emptied, the view's text selected and copied, and the copy awaited, so that
+# an answer is also a round trip through the program.
+copy_raw() {
   local marker="(copy pending $$ $RANDOM)" got end=$((SECONDS + DEADLINE))
-  printf '%s' "$marker" | xclip -i -selection clipboard 2>/dev/null
+  printf '%s' "$marker" | xclip -i -selection clipboard 2>/dev/null || { echo "(no xclip)"; return 1; }
   xdotool mousemove --window "$1" "$2" "$3" key --window "$1" ctrl+a ctrl+c
   while :; do
     got=$(xclip -o -selection clipboard 2>/dev/null)
@@ -122,6 +122,11 @@ copy_view() {
     ((SECONDS >= end)) && { echo "(no copy)"; return 1; }
     sleep 0.05
   done
+  printf '%s' "$got"
+}
+# copy_view WIN X Y: the same text on one line, runs of blanks made one.
+copy_view() {
+  local got; got=$(copy_raw "$@") || { echo "$got"; return 1; }
   tr -s ' \n' ' ' <<<"$got" | sed 's/^ //; s/ $//'
 }
 
@@ -140,6 +145,11 @@ result_at() {
 }
 # result WIN N: a click on the result button of number N.
 result() { click "$1" $(result_at "$2"); }
+
+# close_window WIN: the window's close box (WM_DELETE_WINDOW).
+close_window() {
+  if [[ -n "${WM_DELETE:-}" ]]; then "$WM_DELETE" "$1"; else wmctrl -i -c "$1"; fi
+}
 
 # settle: (being replaced by waits for a state) a plain pause.
 settle() { sleep "${1:-0.3}"; }

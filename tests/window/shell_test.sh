@@ -22,21 +22,7 @@ launch() {
   (cd "$elsewhere" && PATH="$bin:$PATH" exec "$app/zuno") & ZP=$!
   track $ZP
   W=$(find_window "$TITLE") || { fail "window did not appear"; finish; exit 1; }
-  settle 0.5
-}
-
-# result N: press the result button of number N.
-result() {
-  local n=$1 x y
-  if ((n == 0)); then x=335; y=15
-  else x=$((290 + (n - 1) % 3 * 30 + 15)); y=$((30 + (n - 1) / 3 * 30 + 15)); fi
-  click "$W" $x $y; settle 0.2
-}
-
-# column: the history column's text, newest first, joined by spaces.
-column() {
-  xdotool mousemove --window "$W" 400 200 key --window "$W" ctrl+a ctrl+c; settle 0.2
-  xclip -o -selection clipboard 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'
+  settled "$W"
 }
 
 # --- first start, from another folder, with no state file
@@ -54,14 +40,14 @@ shot "$W" "$app/start.png"
 expect_eq "$(pixel "$app/start.png" 100 210)" "bbddbb" "background shows under the chart"
 
 # --- entering, deleting
-result 5; result 0; result 36
-expect_eq "$(hexbytes "$app/zuno.val")" "05 00 24" "results 5, 0, 36 are saved"
-expect_eq "$(column)" "36 0 5" "history column lists newest first"
-click "$W" 400 7; settle
-expect_eq "$(hexbytes "$app/zuno.val")" "05 00" "del. drops the last result"
-expect_eq "$(column)" "0 5" "del. drops the top line"
+result "$W" 5; result "$W" 0; result "$W" 36
+expect_soon "results 5, 0, 36 are saved" "05 00 24" hexbytes "$app/zuno.val"
+expect_eq "$(column_text "$W")" "36 0 5" "history column lists newest first"
+click "$W" $DEL_AT
+expect_soon "del. drops the last result" "05 00" hexbytes "$app/zuno.val"
+expect_eq "$(column_text "$W")" "0 5" "del. drops the top line"
 
-xdotool key --window "$W" a; settle
+xdotool key --window "$W" a; settled "$W"
 kill -0 $ZP 2>/dev/null && ok "other keys do nothing" || fail "a plain key ended the program"
 xdotool key --window "$W" Escape
 wait_exit $ZP; expect_eq "$?" 0 "Escape ends the program with status 0"
@@ -69,37 +55,40 @@ wait_exit $ZP; expect_eq "$?" 0 "Escape ends the program with status 0"
 # --- restart: the history comes back; clear; del. on an empty history
 launch
 expect_eq "$(hexbytes "$app/zuno.val")" "05 00" "a restart keeps the file"
-expect_eq "$(column)" "0 5" "a restart shows the saved history"
-click "$W" 400 382; settle
-expect_eq "$(hexbytes "$app/zuno.val")" "" "clear empties the file"
+expect_eq "$(column_text "$W")" "0 5" "a restart shows the saved history"
+click "$W" $CLEAR_AT
+expect_soon "clear empties the file" "" hexbytes "$app/zuno.val"
 inode=$(stat -c %i "$app/zuno.val")
-click "$W" 400 7; settle
+click "$W" $DEL_AT; settled "$W"
 expect_eq "$(stat -c %i "$app/zuno.val")" "$inode" "del. on an empty history writes nothing"
 
 # --- Help: a modal window; the main close box waits; Escape closes only it
-click "$W" 322 399; settle 0.7
-H=$(xdotool getactivewindow)
+click "$W" $HELP_AT
+# The help window, once it is the active one.
+H=""
+help_active() { H=$(xdotool getactivewindow 2>/dev/null) && [[ -n "$H" && "$H" != "$W" ]]; }
+wait_for help_active || fail "Help opened no window"
 geo=$(xwininfo -id "$H" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width/{w=$2} /Height/{h=$2} END{print x, y, w, h}')
 expect_eq "$geo" "415 412 450 200" "Help opens a 450 x 200 window centred on the screen"
-xdotool mousemove --window "$H" 100 50 click 1 key --window "$H" ctrl+a ctrl+c; settle 0.2
-expect_eq "$(xclip -o -selection clipboard)" "$(printf 'Be wise, confident and cautious.\nPlease first add 24 rolls from history, then adjust your bets using the big up and down buttons, continue by filling the new roll.\nUse the midle one to see other graph. \n\nIf you win, tip are wellcome. Thanks.')" \
+xdotool mousemove --window "$H" 100 50 click 1
+expect_eq "$(copy_raw "$H" 100 50)" "$(printf 'Be wise, confident and cautious.\nPlease first add 24 rolls from history, then adjust your bets using the big up and down buttons, continue by filling the new roll.\nUse the midle one to see other graph. \n\nIf you win, tip are wellcome. Thanks.')" \
   "the help text can be selected and copied whole"
-xdotool mousemove --window "$H" 100 50 key --window "$H" x; settle 0.2
-xdotool key --window "$H" ctrl+a ctrl+c; settle 0.2
-[[ "$(xclip -o -selection clipboard)" == Be\ wise* ]] && ok "the help text cannot be edited" || fail "typing changed the help text"
-wmctrl -i -c "$W"; settle
+xdotool mousemove --window "$H" 100 50 key --window "$H" x
+[[ "$(copy_raw "$H" 100 50)" == Be\ wise* ]] && ok "the help text cannot be edited" || fail "typing changed the help text"
+close_window "$W"; copy_raw "$H" 100 50 >/dev/null   # a round trip behind the close request
 kill -0 $ZP 2>/dev/null && ok "the main close box does nothing while Help is open" || fail "program ended under Help"
-xdotool key Escape; settle   # to the focused help window, through the server
+xdotool key Escape   # to the focused help window, through the server
+visible_windows() { xdotool search --onlyvisible --pid $ZP | wc -l; }
+expect_soon "Escape closes the help window, leaving the main window and its chart" 2 visible_windows
 kill -0 $ZP 2>/dev/null && ok "Escape closes only the help window" || fail "Escape in Help ended the program"
-expect_eq "$(xdotool search --onlyvisible --pid $ZP | wc -l)" 2 "only the main window and its chart remain"
 
 # --- Tip: the address goes to the desktop's opener and nothing else changes
-click "$W" 387 399; settle 1
-expect_eq "$(cat "$bin/opened" 2>/dev/null)" "$URL" "Tip hands the donation address to the browser"
+click "$W" $TIP_AT
+expect_soon "Tip hands the donation address to the browser" "$URL" cat "$bin/opened"
 expect_eq "$(hexbytes "$app/zuno.val")" "" "Tip changes nothing else"
 
 # --- the close box
-wmctrl -i -c "$W"
+close_window "$W"
 wait_exit $ZP; expect_eq "$?" 0 "the close box ends the program with status 0"
 
 finish
