@@ -1,7 +1,9 @@
 # Shared helpers for the window tests: a private Xvfb, xdotool, pixels, checks.
 # Source it, then call start_x. Every check prints one line; finish prints the
 # totals and sets the exit status.
-set -u
+set -Eeuo pipefail
+# A command that fails outside a check ends the test, saying where.
+trap 'echo "FAIL - ${BASH_SOURCE[0]##*/}:$LINENO: $BASH_COMMAND exited $?" >&2' ERR
 
 PASSED=0
 FAILED=0
@@ -19,15 +21,28 @@ expect_eq() {
 
 finish() {
   echo "$PASSED passed, $FAILED failed"
-  ((FAILED == 0))
+  if ((FAILED == 0)); then exit 0; else exit 1; fi
 }
 
+# on_exit CMD: runs CMD when the test ends, once the processes it started are
+# gone, and before the commands given earlier (so every helper and test adds
+# its own cleanup without replacing another's).
+_on_exit=()
+on_exit() { _on_exit=("$1" "${_on_exit[@]}"); }
+_run_exit() {
+  local status=$? cmd
+  cleanup
+  for cmd in "${_on_exit[@]}"; do eval "$cmd" || true; done
+  return "$status"
+}
+trap _run_exit EXIT
+
+# cleanup: ends every process started with track (and the X server).
 cleanup() {
   local p
-  for p in "${_pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
+  for p in "${_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
 }
-trap cleanup EXIT
 
 # start_x [-extension GLX]: a private X server on a free display, exported as
 # DISPLAY; with GLX unless told otherwise.
@@ -80,7 +95,7 @@ wait_gone() {
 
 # click WIN X Y [BUTTON]: a whole click at window coordinates.
 click() {
-  xdotool mousemove --window "$1" "$2" "$3" sleep 0.05 click "${4:-1}"
+  xdotool mousemove --window "$1" "$2" "$3" sleep 0.05 click "${4:-1}" || fail "xdotool: no click at $2,$3"
 }
 
 # How long a wait for a state may take before it counts as never: generous,
@@ -109,13 +124,24 @@ expect_soon() {
   done
 }
 
+# set_clipboard TEXT: puts TEXT on the clipboard and returns once it is there
+# (xclip takes the clipboard from a child it leaves running).
+set_clipboard() {
+  local end=$((SECONDS + DEADLINE))
+  printf '%s' "$1" | xclip -i -selection clipboard 2>/dev/null || return 1
+  until [[ "$(xclip -o -selection clipboard 2>/dev/null)" == "$1" ]]; do
+    ((SECONDS >= end)) && return 1
+    sleep 0.02
+  done
+}
+
 # copy_raw WIN X Y: the text of the view at (X, Y) as copied: the clipboard is
 # emptied, the view's text selected and copied, and the copy awaited, so that
 # an answer is also a round trip through the program.
 copy_raw() {
   local marker="(copy pending $$ $RANDOM)" got end=$((SECONDS + DEADLINE))
-  printf '%s' "$marker" | xclip -i -selection clipboard 2>/dev/null || { echo "(no xclip)"; return 1; }
-  xdotool mousemove --window "$1" "$2" "$3" key --window "$1" ctrl+a ctrl+c
+  set_clipboard "$marker" || { echo "(clipboard not emptied)"; return 1; }
+  xdotool mousemove --window "$1" "$2" "$3" key --window "$1" ctrl+a ctrl+c || { echo "(no keys)"; return 1; }
   while :; do
     got=$(xclip -o -selection clipboard 2>/dev/null)
     [[ "$got" != "$marker" ]] && break
@@ -145,6 +171,16 @@ result_at() {
 }
 # result WIN N: a click on the result button of number N.
 result() { click "$1" $(result_at "$2"); }
+
+# escape WIN: Escape to the window. When it ends the program the window is
+# gone before the key's release and xdotool says so: the caller checks the
+# program's end instead.
+# (Sent to the focused window, xdotool goes through XTEST: a release it could not
+# send would leave the key down for the next test, so it is released again.)
+escape() {
+  xdotool key --window "$1" Escape 2>/dev/null || true
+  xdotool keyup Escape 2>/dev/null || true
+}
 
 # close_window WIN: the window's close box (WM_DELETE_WINDOW).
 close_window() {

@@ -11,14 +11,13 @@ start_x
 start_wm
 
 app=$(mktemp -d); elsewhere=$(mktemp -d); bin=$(mktemp -d)
-trap 'cleanup; rm -rf "$app" "$elsewhere" "$bin"' EXIT
+on_exit 'rm -rf "$app" "$elsewhere" "$bin"'
 cp "$ZUNO" "$app/zuno"
 # A stand-in browser, found first in PATH, that records the address it is given.
 printf '#!/bin/sh\nprintf "%%s" "$1" > "%s/opened"\n' "$bin" > "$bin/xdg-open"
 chmod +x "$bin/xdg-open"
 
 launch() {
-  xdotool keyup Escape 2>/dev/null # a key sent to a window that then closed may be left down
   (cd "$elsewhere" && PATH="$bin:$PATH" exec "$app/zuno") & ZP=$!
   track $ZP
   W=$(find_window "$TITLE") || { fail "window did not appear"; finish; exit 1; }
@@ -49,8 +48,8 @@ expect_eq "$(column_text "$W")" "0 5" "del. drops the top line"
 
 xdotool key --window "$W" a; settled "$W"
 kill -0 $ZP 2>/dev/null && ok "other keys do nothing" || fail "a plain key ended the program"
-xdotool key --window "$W" Escape
-wait_exit $ZP; expect_eq "$?" 0 "Escape ends the program with status 0"
+escape "$W"
+wait_exit $ZP && st=0 || st=$?; expect_eq "$st" 0 "Escape ends the program with status 0"
 
 # --- restart: the history comes back; clear; del. on an empty history
 launch
@@ -77,7 +76,7 @@ xdotool mousemove --window "$H" 100 50 key --window "$H" x
 [[ "$(copy_raw "$H" 100 50)" == Be\ wise* ]] && ok "the help text cannot be edited" || fail "typing changed the help text"
 close_window "$W"; copy_raw "$H" 100 50 >/dev/null   # a round trip behind the close request
 kill -0 $ZP 2>/dev/null && ok "the main close box does nothing while Help is open" || fail "program ended under Help"
-xdotool key Escape   # to the focused help window, through the server
+xdotool key Escape || fail "xdotool key Escape"   # to the focused help window, through the server
 visible_windows() { xdotool search --onlyvisible --pid $ZP | wc -l; }
 expect_soon "Escape closes the help window, leaving the main window and its chart" 2 visible_windows
 kill -0 $ZP 2>/dev/null && ok "Escape closes only the help window" || fail "Escape in Help ended the program"
@@ -89,6 +88,6 @@ expect_eq "$(hexbytes "$app/zuno.val")" "" "Tip changes nothing else"
 
 # --- the close box
 close_window "$W"
-wait_exit $ZP; expect_eq "$?" 0 "the close box ends the program with status 0"
+wait_exit $ZP && st=0 || st=$?; expect_eq "$st" 0 "the close box ends the program with status 0"
 
 finish

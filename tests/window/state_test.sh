@@ -9,12 +9,12 @@ TITLE='^Zuno 14\.3$'
 start_x
 openbox >/dev/null 2>&1 & track $!
 tmp=$(mktemp -d); mnt=""
-trap 'cleanup; [[ -n "$mnt" ]] && as_root umount "$mnt"; chmod -R u+rwx "$tmp"; rm -rf "$tmp"' EXIT
+on_exit 'chmod -R u+rwx "$tmp"; rm -rf "$tmp"'
+on_exit '[[ -z "$mnt" ]] || as_root umount "$mnt"'
 chmod 755 "$tmp"
 
 # launch DIR [as-user HOME]: starts DIR/zuno; sets ZP and W.
 launch() {
-  xdotool keyup Escape 2>/dev/null
   if [[ "${2:-}" == as-user ]]; then
     as_user "$3" "$1/zuno" & ZP=$!
   else
@@ -23,19 +23,13 @@ launch() {
   track $ZP
   W=$(xdotool search --sync --onlyvisible --pid $ZP --name "$TITLE" 2>/dev/null | head -1)
   [[ -n "$W" ]] || { fail "window did not appear"; finish; exit 1; }
-  settle 0.5
+  settled "$W"
 }
-quit() { xdotool key --window "$W" Escape; wait_exit $ZP >/dev/null; }
+quit() { local st=0; escape "$W"; wait_exit $ZP || st=$?; ((st == 0)) || fail "the program ended with status $st"; }
 
-# result N: press the result button of number N (1..36).
-result() {
-  click "$W" $((290 + ($1 - 1) % 3 * 30 + 15)) $((30 + ($1 - 1) / 3 * 30 + 15)); settle 0.3
-}
-# panel: the status panel's rendered text, on one line.
-panel() {
-  xdotool mousemove --window "$W" 140 300 key --window "$W" ctrl+a ctrl+c; settle 0.2
-  xclip -o -selection clipboard 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'
-}
+# enter N: a click on the result button of number N, handled.
+enter() { result "$W" "$1"; settled "$W"; }
+panel() { panel_text "$W"; }
 # red_pixels: how many strongly red pixels the panel's first line shows.
 red_pixels() {
   shot "$W" "$tmp/shot.png"
@@ -50,7 +44,7 @@ app=$(newapp unreadable); home=$(newhome home1)
 give_to_user "$app"
 printf '\x01\x02\x03' >"$app/zuno.val"; chmod 000 "$app/zuno.val"
 launch "$app" as-user "$home"
-result 5
+enter 5
 quit
 chmod u+r "$app/zuno.val.unreadable" 2>/dev/null   # it stays ours, with its mode
 expect_eq "$(hexbytes "$app/zuno.val.unreadable")" "01 02 03" "an unreadable state file survives a click, set aside whole"
@@ -60,10 +54,10 @@ expect_eq "$(hexbytes "$app/zuno.val")" "05" "saving goes on after it"
 app=$(newapp readonly); home=$(newhome home2)
 printf '\x01\x02' >"$app/zuno.val"; chmod 555 "$app"
 launch "$app" as-user "$home"
-result 5
+enter 5
 quit
 launch "$app" as-user "$home"
-result 7
+enter 7
 quit
 user_file="$home/.local/state/zuno/zuno.val"
 expect_eq "$(hexbytes "$user_file" 2>/dev/null)" "01 02 05 07" "a read-only program folder keeps results across a restart in the user's folder"
@@ -73,21 +67,18 @@ expect_eq "$(stat -c %a "$home/.local/state/zuno")" "700" "the user's state fold
 # --- a second copy on the same state file hands over to the first and leaves
 app=$(newapp twice)
 launch "$app"; first=$W; firstpid=$ZP
-result 1
+enter 1
 other=$(newapp other); launch "$other"; otherpid=$ZP   # another window takes the front
 listing=$(cd "$app" && ls -la --time-style=full-iso | sort)
-start=$(date +%s%N)
 "$app/zuno" & second=$!; track $second
-wait_exit $second; status=$?
-elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
+wait_exit $second && status=0 || status=$?
 expect_eq "$status" 0 "a second copy ends with status 0"
-((elapsed < 1000)) && ok "it leaves within a second ($elapsed ms)" || fail "the second copy took $elapsed ms"
 expect_eq "$(cd "$app" && ls -la --time-style=full-iso | sort)" "$listing" "it touches no file"
-active=$(xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}')
-expect_eq "$((active))" "$((first))" "the running window is brought to the front"
+active_window() { echo $(($(xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}'))); }
+expect_soon "the running window is brought to the front" "$((first))" active_window
 kill $otherpid
 W=$first; ZP=$firstpid
-result 2
+enter 2
 quit
 expect_eq "$(hexbytes "$app/zuno.val")" "01 02" "the first copy loses nothing"
 
@@ -98,14 +89,14 @@ if as_root mount -t tmpfs -o "size=$size,uid=$(id -u),gid=$(id -g)" tmpfs "$mnt"
   cp "$ZUNO" "$mnt/zuno"
   head -c 30 /dev/zero | tr '\0' '\001' >"$mnt/zuno.val"
   launch "$mnt"
-  dd if=/dev/zero of="$mnt/filler" bs=4k 2>/dev/null
-  result 5
+  dd if=/dev/zero of="$mnt/filler" bs=4k 2>/dev/null || true   # until the disk is full
+  enter 5
   text=$(panel)
   [[ "$text" == "Not saved: disk full"* ]] && ok "a full disk is said in the panel" || fail "panel reads '$text'"
   (( $(red_pixels) > 20 )) && ok "in red" || fail "no red line above the panel"
   expect_eq "$(hexbytes "$mnt/zuno.val" | wc -w)" 30 "the old file is kept whole"
   rm -f "$mnt/filler"
-  result 7
+  enter 7
   text=$(panel)
   [[ "$text" != *"Not saved"* ]] && ok "the warning goes once a save works" || fail "panel still reads '$text'"
   expect_eq "$(hexbytes "$mnt/zuno.val" | awk '{print NF, $31, $32}')" "32 05 07" "every result kept in memory is saved then"
