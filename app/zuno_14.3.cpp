@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include "app/betEngine.h"
+#include "app/commandLine.h"
 #include "app/panel.h"
 #include "app/zuno.h"
-#include "gui/ohlcGlWindow.h"
-#include "state/filesystem.h"
-#include "gui/win.h"
+#include "gui/display.h"
 #include "gui/fl.h"
+#include "gui/ohlcGlWindow.h"
+#include "gui/win.h"
+#include "state/filesystem.h"
 
 Fl_Double_Window* win;
 ohlcGlWindow* mygl;
@@ -71,8 +73,17 @@ static void windowCallback(Fl_Widget*, void*) {
   if (Fl::event() == FL_CLOSE || escape) std::exit(0);
 }
 
-int main() {
+int main(int argc, char** argv) {
   using namespace layout;
+  const commandLineAction todo = readCommandLine(argc, argv);
+  if (todo.what != commandLineAction::run) {
+    std::fputs(todo.text.c_str(), todo.what == commandLineAction::show ? stdout : stderr);
+    return todo.exitCode;
+  }
+  if (!AppOpenDisplay()) {
+    std::fputs(noDisplayMessage(std::getenv("DISPLAY")).c_str(), stderr);
+    return 1;
+  }
   AppSetWorkingDir();
   const statePlace place = chooseStatePlace(programDir(), userStateDir());
   const std::string lockPath = lockPathFor(place);

@@ -3,13 +3,25 @@
 # needs on Debian 12. Packages already present are left alone, so a second run
 # is quick. Run as an ordinary user it asks sudo for apt-get only.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
-build_pkgs=(build-essential cmake pkg-config libfltk1.3-dev libgl-dev libglu1-mesa-dev
-            librsvg2-bin)
+# What building needs is debian/control's Build-Depends; what only the checks
+# need is marked <!nocheck> there, and debhelper only makes the package, which
+# the tests do.
+build_pkgs=(build-essential)
+test_pkgs=()
+while read -r dep; do
+  name=${dep%%[ (<[]*}
+  if [[ $name == debhelper-compat ]]; then test_pkgs+=(debhelper)
+  elif [[ $dep == *'<!nocheck>'* ]]; then test_pkgs+=("$name")
+  else build_pkgs+=("$name"); fi
+done < <(awk '/^Build-Depends:/ { on = 1; sub(/^Build-Depends:/, "") } /^[^ \t]/ && !/^Build-Depends:/ { on = 0 }
+              on' debian/control | tr ',' '\n' | sed 's/^[[:space:]]*//; /^$/d')
 # The desktop's opener, used by the Tip button.
 run_pkgs=(xdg-utils)
-test_pkgs=(libgtest-dev libbenchmark-dev libboost-dev xvfb xdotool x11-utils imagemagick xclip strace openbox wmctrl
-           desktop-file-utils appstream lintian file man-db)
+# The window tests, the desktop files' validators, and the package's checkers.
+test_pkgs+=(xvfb xauth xdotool x11-utils imagemagick xclip strace openbox wmctrl
+            desktop-file-utils appstream lintian file man-db devscripts blhc)
 
 pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")
 [[ "${1:-}" == "--test" ]] && pkgs+=("${test_pkgs[@]}")

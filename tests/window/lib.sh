@@ -69,6 +69,14 @@ start_wm() {
   return 1
 }
 
+# xdotool: the real one, less the one line it prints on stderr when the X
+# server reports the root window (1) as focused, which is what Xvfb without a
+# window manager does; other messages pass through.
+_focusNoise='XGetInputFocus returned the focused window of 1. This is likely a bug in the X server.'
+xdotool() {
+  { command xdotool "$@" 2>&1 >&3 3>&- | grep -vxF "$_focusNoise" >&2; return "${PIPESTATUS[0]}"; } 3>&1
+}
+
 # track PID: killed at exit if still running.
 track() { _pids+=("$1"); }
 

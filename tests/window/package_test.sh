@@ -1,63 +1,149 @@
 #!/usr/bin/env bash
-# The program as a user gets it: a build without the test libraries, installed
-# into a folder and checked against the desktop's conventions, then packaged,
-# installed with apt-get and run from /usr/bin as an ordinary user.
-# Usage: package_test.sh BUILD_DIR JOBS (run from the source tree, as root or with sudo)
+# The program as a player gets it, checked without changing the machine: every
+# build runs as an ordinary user in a copy of the tree under a temporary folder.
+# A build without the test libraries is installed with cmake into a folder and
+# checked against the desktop's conventions. The Debian packages are built
+# twice, in two folders, and must be identical; they are checked with lintian,
+# blhc and hardening-check, unpacked into a folder and run from there. Only on a
+# machine that is thrown away afterwards (CI=true) is the package also installed
+# with apt-get, run, and purged.
+# Usage: package_test.sh JOBS (run from the source tree)
 source "$(dirname "$0")/lib.sh"
-BUILD=$1
-JOBS=${2:-2}
+JOBS=${1:-2}
 TITLE='^Zuno 14\.3$'
-as_root=(); (($(id -u) == 0)) || as_root=(sudo)
 
 tmp=$(mktemp -d); chmod 755 "$tmp"
 trap 'cleanup; rm -rf "$tmp"' EXIT
+home=$tmp/home; mkdir "$home"; give_to_user "$home"
+user=$( (($(id -u) == 0)) && echo nobody || id -un)
 
-# --- a build that needs neither GoogleTest nor Google Benchmark
-if cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+# copy_tree DIR: the work tree as git sees it (tracked and new files, nothing it
+# ignores, so no build folder), copied into DIR, which then belongs to the user.
+copy_tree() {
+  mkdir -p "$1"
+  git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' f; do [[ -e $f ]] && printf '%s\0' "$f"; done |
+    tar -c --null -T - | tar -x -C "$1"
+  give_to_user -R "$(dirname "$1")"
+}
+
+# on_menu_path ROOT COMMAND: the file a desktop session starts for COMMAND with
+# the files under ROOT, searching the PATH a Debian login gets.
+menu_path=$(sed -n 's/^ENV_PATH[[:space:]]*PATH=//p' /etc/login.defs 2>/dev/null)
+: "${menu_path:=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games}"
+on_menu_path() {
+  local d IFS=:
+  for d in $menu_path; do [[ -x $1$d/$2 ]] && { echo "$d/$2"; return 0; }; done
+  return 1
+}
+exec_of() { sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$1"; }
+
+# --- a build that needs neither GoogleTest nor Google Benchmark, installed with cmake
+src=$tmp/cmake/zuno
+copy_tree "$src"
+if as_user "$home" cmake -S "$src" -B "$src/build" -DBUILD_TESTING=OFF \
      -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >"$tmp/log" 2>&1 &&
-   cmake --build "$BUILD" -j"$JOBS" >>"$tmp/log" 2>&1; then
+   as_user "$home" cmake --build "$src/build" -j"$JOBS" >>"$tmp/log" 2>&1; then
   ok "builds with BUILD_TESTING=OFF and no test libraries"
 else
   fail "build without test libraries:"; tail -20 "$tmp/log"; finish; exit 1
 fi
-
-# --- cmake --install into a folder
-DESTDIR="$tmp/root" cmake --install "$BUILD" --prefix /usr >"$tmp/log" 2>&1 || cat "$tmp/log"
-root=$tmp/root/usr
-[[ -x $root/bin/zuno ]] && ok "installs the program" || fail "no $root/bin/zuno"
-entry=$(ls "$root"/share/applications/*.desktop 2>/dev/null | head -1)
-out=$(desktop-file-validate "$entry" 2>&1) && [[ -n "$entry" ]] && ok "the desktop entry is valid" \
-  || fail "desktop entry '$entry': $out"
-out=$(appstreamcli validate-tree --no-net "$tmp/root" 2>&1) && ok "the AppStream metainfo is valid" \
+# As the README's `sudo cmake --install build`: whoever runs this test, root in CI.
+DESTDIR="$tmp/root" cmake --install "$src/build" >"$tmp/log" 2>&1 || cat "$tmp/log"
+others=$(find "$src" ! -user "$user" | head -3)
+expect_eq "$others" "" "the install leaves no file of another owner in the build tree"
+root=$tmp/root/usr/local
+entry=$root/share/applications/org.zuno.Zuno.desktop
+expect_eq "$(on_menu_path "$tmp/root" "$(exec_of "$entry")")" /usr/local/games/zuno \
+  "the menu entry starts /usr/local/games/zuno through a login's PATH"
+out=$(desktop-file-validate "$entry" 2>&1) && ok "the desktop entry is valid" || fail "desktop entry: $out"
+out=$(appstreamcli validate-tree --no-net "$tmp/root/usr/local" 2>&1) && ok "the AppStream metainfo is valid" \
   || fail "metainfo: $out"
 for s in 16 32 48 64 128 256; do
   got=$(/usr/bin/identify -format '%wx%h' "$root/share/icons/hicolor/${s}x$s/apps/zuno.png" 2>/dev/null)
   [[ "$got" == "${s}x$s" ]] || fail "icon ${s}x$s is '$got'"
 done
 ok "hicolor icons at 16 to 256 pixels"
-man -l "$root/share/man/man1/zuno.1.gz" 2>/dev/null | grep -q 'EXIT STATUS' && ok "the manual page reads" \
+man -l "$root/share/man/man6/zuno.6" 2>/dev/null | grep -q 'EXIT STATUS' && ok "the manual page reads" \
   || fail "manual page"
+# The README's uninstall line, each name under the folder installed into.
+sed "s|^|$tmp/root|" "$src/build/install_manifest.txt" | xargs -d '\n' rm -f
+left=$(find "$tmp/root" ! -type d)
+expect_eq "$left" "" "the install manifest names every installed file"
 
-# --- the Debian package
-(cd "$BUILD" && cpack -G DEB >"$tmp/log" 2>&1) || cat "$tmp/log"
-deb=$(ls "$BUILD"/zuno_14.3-*_amd64.deb 2>/dev/null | head -1)
-[[ -n "$deb" ]] && ok "cpack makes $(basename "$deb")" || { fail "no zuno_14.3-*_amd64.deb"; finish; exit 1; }
-expect_eq "$(dpkg-deb -f "$deb" Recommends)/$(dpkg-deb -f "$deb" Section)" "xdg-utils/games" "Recommends and Section"
-[[ "$(dpkg-deb -f "$deb" Depends)" == *libfltk* ]] && ok "dependencies found by dpkg-shlibdeps" \
-  || fail "Depends: $(dpkg-deb -f "$deb" Depends)"
-out=$(lintian --fail-on error "$deb" 2>&1) && ok "lintian reports no errors" || fail "lintian: $out"
-cp "$deb" "$tmp/"
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
-  "$tmp/$(basename "$deb")" >"$tmp/log" 2>&1 && ok "apt-get installs the package" \
-  || { fail "apt-get install: $(tail -5 "$tmp/log")"; finish; exit 1; }
-trap '"${as_root[@]}" apt-get purge -y -qq zuno >/dev/null 2>&1; cleanup; rm -rf "$tmp"' EXIT
+# --- the Debian packages, built twice from the same tree in two folders
+version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+arch=$(dpkg --print-architecture)
+deb=zuno_${version}_$arch.deb
+dbgsym=zuno-dbgsym_${version}_$arch.deb
+# build_debs DIR ARGS...: dpkg-buildpackage ARGS in DIR's copy of the tree, as the user.
+build_debs() {
+  local dir=$1; shift
+  (cd "$dir" && as_user "$home" env DEB_BUILD_OPTIONS="nocheck parallel=$JOBS" \
+     dpkg-buildpackage -us -uc "$@") >"$dir.log" 2>&1
+}
+copy_tree "$tmp/a/zuno-${version%-*}"
+# The first build is a full one, from an upstream tarball of the tree less debian/.
+tar -C "$tmp/a/zuno-${version%-*}" --exclude=./debian --sort=name --owner=0 --group=0 --numeric-owner \
+  --mtime=@0 --transform "s,^\.,zuno-${version%-*}," -cJf "$tmp/a/zuno_${version%-*}.orig.tar.xz" .
+give_to_user "$tmp/a/zuno_${version%-*}.orig.tar.xz"
+copy_tree "$tmp/elsewhere/other-folder"
+if build_debs "$tmp/a/zuno-${version%-*}" && build_debs "$tmp/elsewhere/other-folder" -b &&
+   [[ -f $tmp/a/$deb && -f $tmp/a/$dbgsym ]]; then
+  ok "dpkg-buildpackage as $user makes $deb and $dbgsym"
+else
+  fail "dpkg-buildpackage:"; tail -20 "$tmp/a/zuno-${version%-*}.log" "$tmp/elsewhere/other-folder.log"
+  finish; exit 1
+fi
+cmp "$tmp/a/$deb" "$tmp/elsewhere/$deb" && cmp "$tmp/a/$dbgsym" "$tmp/elsewhere/$dbgsym" &&
+  ok "two builds in two folders give byte-identical packages" || fail "the two builds differ"
+out=$(blhc --debian --all "$tmp/a/zuno-${version%-*}.log" 2>&1) && [[ -z "$out" ]] &&
+  ok "blhc finds every compile and link with the build flags" || fail "blhc: $out"
+out=$(as_user "$home" lintian --pedantic -I "$tmp/a/zuno_${version}_$arch.changes" 2>&1); rc=$?
+rest=$(grep -v '^W: zuno: initial-upload-closes-no-bugs ' <<<"$out")
+[[ $rc -eq 0 && -z "$rest" ]] &&
+  ok "lintian --pedantic -I on the source and binaries: nothing but initial-upload-closes-no-bugs" \
+  || fail "lintian: $out"
 
-# --- /usr/bin/zuno as an ordinary user with a home of its own
-home=$tmp/home; mkdir "$home"; give_to_user "$home"
+fields=$(dpkg-deb -f "$tmp/a/$deb" Section Recommends Maintainer)
+expect_eq "$fields" "Section: games
+Recommends: xdg-utils
+Maintainer: $(sed -n 's/^Maintainer: *//p' debian/control)" "Section, Recommends and Maintainer"
+[[ "$(dpkg-deb -f "$tmp/a/$deb" Depends)" == *libfltk1.3* ]] && ok "dependencies found by dpkg-shlibdeps" \
+  || fail "Depends: $(dpkg-deb -f "$tmp/a/$deb" Depends)"
+
+# --- the package unpacked into a folder
+pkg=$tmp/pkg
+dpkg-deb -x "$tmp/a/$deb" "$pkg"
+zuno=$pkg/usr/games/zuno
+out=$(hardening-check --nocfprotection "$zuno" 2>&1) &&
+  ok "hardening-check: PIE, stack protector, fortify, RELRO and bind-now" || fail "hardening-check: $out"
+expect_eq "$(on_menu_path "$pkg" "$(exec_of "$pkg"/usr/share/applications/org.zuno.Zuno.desktop)")" \
+  /usr/games/zuno "the menu entry starts /usr/games/zuno through a login's PATH"
+expect_eq "$(ls -A "$pkg/usr")" "games
+share" "nothing outside /usr/games and /usr/share"
+man -l "$pkg/usr/share/man/man6/zuno.6.gz" 2>/dev/null | grep -q 'OPTIONS' &&
+  ok "the section-6 manual page reads" || fail "manual page in section 6"
+id=$(readelf -n "$zuno" | sed -n 's/.*Build ID: *//p')
+dpkg-deb -c "$tmp/a/$dbgsym" | grep "/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug$" >/dev/null &&
+  ok "the debug symbols belong to the binary" || fail "no debug file for build id $id"
+
+# --- the unpacked program as an ordinary user, with a home of its own
+run() { as_user "$home" env -i HOME="$home" PATH=/usr/bin:/bin "$@"; }
+expect_eq "$(run "$zuno" --version)" "Zuno ${version%-*}" "--version says the changelog's upstream version"
+out=$(run "$zuno" --help); rc=$?
+[[ $rc -eq 0 && "$out" == "Usage: zuno "* && "$out" == *zuno.val* ]] && ok "--help prints the usage" \
+  || fail "--help: status $rc, '$out'"
+out=$(run "$zuno" --bogus 2>&1 >/dev/null); rc=$?
+[[ $rc -eq 2 && $(wc -l <<<"$out") -eq 1 && "$out" == *--bogus* ]] && ok "an unknown argument is refused in one line" \
+  || fail "unknown argument: status $rc, '$out'"
+out=$(run "$zuno" 2>&1); rc=$?
+[[ $rc -eq 1 && "$out" == "zuno: cannot open the X display (DISPLAY is not set)"* ]] &&
+  ok "without a display: one clear line, status 1" || fail "no display: status $rc, '$out'"
+
 start_x
 launch() {
-  as_user "$home" env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin /usr/bin/zuno \
-    2>>"$tmp/stderr" & ZP=$!
+  run DISPLAY="$DISPLAY" "$zuno" 2>>"$tmp/stderr" & ZP=$!
   track $ZP
   W=$(find_window "$TITLE") || { fail "window did not appear: $(cat "$tmp/stderr")"; finish; exit 1; }
   settle 0.5
@@ -68,12 +154,30 @@ column() {
 }
 launch
 class=$(xprop -id "$W" WM_CLASS | sed 's/.*, "\(.*\)"/\1/')
-expect_eq "$class" "$(sed -n 's/^StartupWMClass=//p' /usr/share/applications/*zuno*.desktop)" \
+expect_eq "$class" "$(sed -n 's/^StartupWMClass=//p' "$pkg"/usr/share/applications/*zuno*.desktop)" \
   "the window's class is the entry's StartupWMClass"
 click "$W" 305 45; settle 0.2; click "$W" 365 375; settle 0.2   # 1, then 36
 xdotool key --window "$W" Escape 2>/dev/null; wait_exit $ZP
 launch
 expect_eq "$(column)" "36 1" "results entered survive a restart"
 kill $ZP
+out=$(ZUNO=$zuno bash debian/tests/window 2>&1) && ok "the autopkgtest window test passes on it" \
+  || fail "debian/tests/window: $out"
+
+# --- installed with apt-get, only where the machine is thrown away afterwards
+if [[ "${CI:-}" == true ]]; then
+  if dpkg-query -W -f='${Status}' zuno 2>/dev/null | grep -q "install ok installed"; then
+    fail "zuno is installed on this machine already: not replacing it"
+  else
+    cp "$tmp/a/$deb" "$tmp/install.deb"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+      "$tmp/install.deb" >"$tmp/log" 2>&1 && ok "apt-get installs the package" \
+      || fail "apt-get install: $(tail -5 "$tmp/log")"
+    out=$(bash debian/tests/window 2>&1) && ok "the installed /usr/games/zuno starts and ends as a user" \
+      || fail "installed program: $out"
+    as_root apt-get purge -y -qq zuno >"$tmp/log" 2>&1 && ! [[ -e /usr/games/zuno ]] &&
+      ok "apt-get purge removes it" || fail "purge: $(tail -5 "$tmp/log")"
+  fi
+fi
 
 finish

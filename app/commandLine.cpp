@@ -1,0 +1,40 @@
+#include "app/commandLine.h"
+
+#include <cstring>
+
+namespace {
+
+const std::string versionText = std::string("Zuno ") + ZUNO_VERSION + "\n";
+
+const char* const helpText =
+    "Usage: zuno [--help | --version]\n"
+    "Zuno, an assistant for single-zero roulette. Enter each result of the wheel in the\n"
+    "window's grid; from 24 results on it proposes a split of the numbers still bet on,\n"
+    "charts how one side would have fared, and lets you keep one side with the arrows.\n"
+    "\n"
+    "The results are kept in zuno.val beside the program when its folder is writable,\n"
+    "otherwise in $XDG_STATE_HOME/zuno/zuno.val (by default ~/.local/state/zuno/zuno.val).\n"
+    "Escape or the close box ends the program.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n";
+
+} // namespace
+
+commandLineAction readCommandLine(int argc, const char* const* argv) {
+  if (argc <= 1) return {commandLineAction::run, "", 0};
+  const char* first = argv[1];
+  if (argc == 2 && std::strcmp(first, "--version") == 0) return {commandLineAction::show, versionText, 0};
+  if (argc == 2 && std::strcmp(first, "--help") == 0) return {commandLineAction::show, helpText, 0};
+  // Name the first argument that cannot be taken: an option is only valid alone.
+  const bool known = std::strcmp(first, "--version") == 0 || std::strcmp(first, "--help") == 0;
+  const std::string bad = known ? argv[2] : first;
+  return {commandLineAction::refuse, "zuno: unexpected argument '" + bad + "' (see zuno --help)\n", 2};
+}
+
+std::string noDisplayMessage(const char* display) {
+  const std::string which = display == nullptr ? "not set"
+                            : *display == '\0'  ? "empty"
+                                                : "'" + std::string(display) + "'";
+  return "zuno: cannot open the X display (DISPLAY is " + which + "); start it from a desktop session\n";
+}
