@@ -74,7 +74,9 @@ start_wm() {
 # window manager does; other messages pass through.
 _focusNoise='XGetInputFocus returned the focused window of 1. This is likely a bug in the X server.'
 xdotool() {
-  { command xdotool "$@" 2>&1 >&3 3>&- | grep -vxF "$_focusNoise" >&2; return "${PIPESTATUS[0]}"; } 3>&1
+  local st
+  { command xdotool "$@" 2>&1 >&3 3>&- | { grep -vxF "$_focusNoise" >&2 || true; }; st=${PIPESTATUS[0]}; } 3>&1
+  return "$st"
 }
 
 # track PID: killed at exit if still running.
