@@ -5,6 +5,10 @@ set -u
 
 PASSED=0
 FAILED=0
+# A per-user state folder of the tests' own: a copy of the program with no
+# results beside it would otherwise read and write the tester's own results.
+_state_home=$(mktemp -d)
+export XDG_STATE_HOME=$_state_home
 CONVERT=/usr/bin/convert   # the real ImageMagick, whatever else is first in PATH
 IMPORT=/usr/bin/import
 _pids=()
@@ -26,6 +30,7 @@ cleanup() {
   local p
   for p in "${_pids[@]}"; do kill "$p" 2>/dev/null; done
   wait 2>/dev/null
+  rm -rf "$_state_home"
 }
 trap cleanup EXIT
 
@@ -175,9 +180,9 @@ wait_exit() {
 as_user() {
   local home=$1; shift
   if (($(id -u) == 0)); then
-    setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$home" "$@"
+    setpriv --reuid=nobody --regid=nogroup --clear-groups env -u XDG_STATE_HOME HOME="$home" "$@"
   else
-    env HOME="$home" "$@"
+    env -u XDG_STATE_HOME HOME="$home" "$@"
   fi
 }
 
