@@ -83,6 +83,8 @@ if [[ -n "$a" && -n "$b" ]]; then
   ok "with no lock to be had the program still starts"
   [[ "$(panel_text "$b")" == "Not locked: no permission"* ]] && ok "and says so in the panel" \
     || fail "panel reads '$(panel_text "$b")'"
+  # Side by side, so that each click reaches its own window.
+  xdotool windowmove --sync "$b" 600 0 || fail "could not move the second window"
   result "$a" 4; result "$b" 5   # each saves on top of the other's change
   expect_soon "two windows without a lock still lose nothing" "04 05" hexbytes "$app/zuno.val"
   quit "$a" $apid; quit "$b" $bpid
