@@ -347,6 +347,19 @@ TEST_F(StateDir, NoUsableFolderIsSaidOnEverySave) {
   });
 }
 
+// XDG_STATE_HOME naming a file: the reason says so, not "folder is missing".
+TEST_F(StateDir, StatePathThroughAFileSaysNotAFolder) {
+  asOrdinaryUser([&] {
+    ASSERT_EQ(mkdir(at("app").c_str(), 0555), 0);
+    put("state", {0x01});
+    const statePlace place = chooseStatePlace(at("app"), at("state/zuno"));
+    EXPECT_EQ(place.saveTo, "");
+    stateStore store(place);
+    EXPECT_FALSE(saveCopy(store, {1}));
+    EXPECT_EQ(store.problem(), "not a folder");
+  });
+}
+
 TEST(UserStateDir, FollowsTheXdgVariables) {
   const char* home = std::getenv("HOME");
   const std::string saved = home ? home : "";
