@@ -337,8 +337,10 @@ instanceLock lockInstance(const std::string& lockPath) {
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
     close(fd);
+    // Anything but "held elsewhere" means this file system cannot lock (NFS
+    // refuses an exclusive lock on a descriptor opened read-only, say).
     if (err == EWOULDBLOCK) lock.state = instanceLock::busy;
-    else lock.error = err;
+    else lock.error = ENOLCK;
     return lock;
   }
   lock.state = instanceLock::held;
