@@ -15,7 +15,9 @@ tmp=$(mktemp -d); mnt=""
 trap 'cleanup; [[ -n "$mnt" ]] && as_root umount "$mnt"; chmod -R u+rwx "$tmp"; rm -rf "$tmp"' EXIT
 chmod 755 "$tmp"
 
-newapp() { local d="$tmp/$1"; mkdir -p "$d"; cp "$ZUNO" "$d/zuno"; echo "$d"; }
+# must CMD...: CMD, failing the test when it fails (a set-up step, say).
+must() { "$@" || fail "could not run: $*"; }
+newapp() { local d="$tmp/$1"; must mkdir -p "$d"; must cp "$ZUNO" "$d/zuno"; echo "$d"; }
 
 # The main windows shown now, one id a line. (FLTK sets no _NET_WM_PID, so a
 # new window is told by its id.)
@@ -40,7 +42,7 @@ press() { xdotool key --window "$1" "$2" 2>/dev/null; xdotool keyup "$2"; }
 quit() { press "$1" Escape; wait_exit "$2"; }
 windows() { shown | grep -c .; }
 # close_all: ends every main window still shown (a failed case's), through X.
-close_all() { local w; for w in $(shown); do xdotool windowkill "$w"; done; }
+close_all() { local w; for w in $(shown); do must xdotool windowkill "$w"; done; }
 starts_with() { [[ "$(panel_text "$1")" == "$2"* ]]; }
 bytes_are() { [[ "$(hexbytes "$1" 2>/dev/null)" == "$2" ]]; }
 
@@ -76,7 +78,7 @@ lock() {
 # be opened (written, not read). Both windows run and say so.
 nolock() {
 local app a b apid bpid
-app=$(newapp nolock); mkdir "$app/zuno.val.lock"; give_to_user "$app"; chmod 333 "$app"
+app=$(newapp nolock); must mkdir "$app/zuno.val.lock"; give_to_user "$app"; must chmod 333 "$app"
 launch "$app" "$user_home"; a=$W; apid=$ZP
 launch "$app" "$user_home"; b=$W; bpid=$ZP
 if [[ -n "$a" && -n "$b" ]]; then
@@ -99,7 +101,7 @@ unsaved() {
 local app M
 mnt="$tmp/disk"; mkdir -p "$mnt"
 if as_root mount -t tmpfs -o "size=4m,uid=$(id -u),gid=$(id -g)" tmpfs "$mnt"; then
-  app=$(newapp quit); ln -s "$mnt/zuno.val" "$app/zuno.val"
+  app=$(newapp quit); must ln -s "$mnt/zuno.val" "$app/zuno.val"
   printf '\x01\x02\x03' >"$mnt/zuno.val"
   launch "$app"
   dd if=/dev/zero of="$mnt/filler" bs=64k 2>/dev/null   # fails once the disk is full
@@ -115,14 +117,14 @@ if as_root mount -t tmpfs -o "size=4m,uid=$(id -u),gid=$(id -g)" tmpfs "$mnt"; t
     press "$M" Escape
     wait_gone "$ASK" && kill -0 $ZP 2>/dev/null && ok "Escape there is Stay: the program goes on" \
       || fail "the program did not stay"
-    wmctrl -i -c "$W"
+    must wmctrl -i -c "$W"
     M=$(find_window "$ASK") && ok "the close box asks too" || fail "the close box did not ask"
     press "$M" Return
     wait_gone "$ASK" && kill -0 $ZP 2>/dev/null && ok "Return is Stay" || fail "Return did not stay"
   else
     fail "Escape with results not saved did not ask"
   fi
-  rm -f "$mnt/filler"
+  must rm -f "$mnt/filler"
   quit "$W" $ZP; expect_eq "$?" 0 "once there is room, Escape saves and ends with status 0"
   expect_eq "$(hexbytes "$mnt/zuno.val")" "01 02 03 05 06" "the results entered on the full disk are saved"
 
@@ -130,7 +132,7 @@ if as_root mount -t tmpfs -o "size=4m,uid=$(id -u),gid=$(id -g)" tmpfs "$mnt"; t
   dd if=/dev/zero of="$mnt/filler" bs=64k 2>/dev/null
   result "$W" 7
   wait_for starts_with "$W" "Not saved" || fail "the save did not fail"
-  wmctrl -i -c "$W"
+  must wmctrl -i -c "$W"
   if M=$(find_window "$ASK"); then
     click "$M" 315 102   # Quit anyway
     wait_exit $ZP; expect_eq "$?" 0 "\"Quit anyway\" ends the program with status 0"
@@ -149,10 +151,10 @@ outside() {
 local app
 app=$(newapp outside); printf '\x01\x02\x03\x04\x05\x06' >"$app/zuno.val"
 launch "$app"
-cp "$app/zuno.val" "$tmp/backup"
+must cp "$app/zuno.val" "$tmp/backup"
 click "$W" $CLEAR_AT; result "$W" 9
 expect_soon "clear, then 9" "09" hexbytes "$app/zuno.val"
-cp "$tmp/backup" "$app/zuno.val"   # the backup restored while the program runs
+must cp "$tmp/backup" "$app/zuno.val"   # the backup restored while the program runs
 result "$W" 10
 expect_soon "the restored backup is kept, the click added on top" "01 02 03 04 05 06 0a" hexbytes "$app/zuno.val"
 wait_for starts_with "$W" "Reloaded: the results file was changed by another program" \
@@ -173,9 +175,9 @@ quit "$W" $ZP; expect_eq "$?" 0 "nothing unsaved: Escape ends it at once"
 # --- a copied program with no results beside it uses the player's own
 copied() {
 local home
-home=$(mktemp -d -p "$tmp"); mkdir -p "$home/bin" "$home/.local/state/zuno"
-cp "$ZUNO" "$home/bin/zuno"; printf '\x01\x02' >"$home/.local/state/zuno/zuno.val"
-(($(id -u) == 0)) && chown -R nobody:nogroup "$home"
+home=$(mktemp -d -p "$tmp"); must mkdir -p "$home/bin" "$home/.local/state/zuno"
+must cp "$ZUNO" "$home/bin/zuno"; printf '\x01\x02' >"$home/.local/state/zuno/zuno.val"
+(($(id -u) == 0)) && must chown -R nobody:nogroup "$home"
 launch "$home/bin" "$home"
 expect_eq "$(column_text "$W")" "2 1" "the player's own history shows"
 result "$W" 5
@@ -202,7 +204,7 @@ quit "$W" $ZP
 # --- a state path that is a file is named as such
 reason() {
 local app
-app=$(newapp xdg); chmod 555 "$app"; printf x >"$tmp/afile"
+app=$(newapp xdg); must chmod 555 "$app"; printf x >"$tmp/afile"
 launch "$app" "$user_home" XDG_STATE_HOME="$tmp/afile"
 wait_for starts_with "$W" "Not saved: not a folder" && ok "a state path that is a file: \"not a folder\"" \
   || fail "panel reads '$(panel_text "$W")'"
