@@ -111,9 +111,10 @@ bool stateStore::save(std::vector<int>& rolls, const historyEdit& edit) {
   unsaved_ = composeEdits(unsaved_, edit);
   reloaded_ = false;
   if (place_.saveTo.empty()) return fail(failureText(place_.error));
-  if (identify(place_.saveTo) != known_) {
-    // Another program changed the file: its history is the one the player's
-    // edits go on top of.
+  // Another program changed the file: its history is the one the player's
+  // edits go on top of. A file that is gone, or replaced by something that is
+  // not a file, holds no history: the one in memory is then the only copy.
+  if (identify(place_.saveTo) != known_ && inspectPath(place_.saveTo).kind == pathInfo::regular) {
     std::vector<int> theirs;
     readSaved(place_.saveTo, theirs, true);
     applyEdit(theirs, unsaved_);

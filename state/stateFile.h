@@ -52,9 +52,10 @@ public:
   bool load(std::vector<int>& rolls);
 
   // Saves `rolls`, the history in memory once `edit` was applied to it. When
-  // the file is no longer the one last read or written, its history is read
-  // again, every edit not yet saved is applied to that instead, `rolls` is
-  // replaced by the result and reloaded() says so. Returns false, with
+  // the file is another one than the one last read or written, its history is
+  // read again, every edit not yet saved is applied to that instead, `rolls`
+  // is replaced by the result and reloaded() says so (a file that is gone
+  // leaves `rolls` as they are). Returns false, with
   // problem() saying why, when the rolls are not safely on disk; the edits
   // are then kept for the next save.
   bool save(std::vector<int>& rolls, const historyEdit& edit = {});

@@ -468,7 +468,8 @@ TEST_F(StateDir, OutsideChangeIsReadBeforeTheNextSave) {
       {"backup restored, then clear", [&] { put("zuno.val", backup); }, historyEdit::clear(), {}, false},
       {"a result appended, then del.", [&] { std::ofstream(at("zuno.val"), std::ios::app) << '\x0c'; },
        historyEdit::dropLast(), {9}, true},
-      {"removed", [&] { unlink(at("zuno.val").c_str()); }, historyEdit::add(10), {10}, true},
+      // Nothing to read: the history in memory is the only copy left.
+      {"removed", [&] { unlink(at("zuno.val").c_str()); }, historyEdit::add(10), {9, 10}, false},
       {"bytes that are not results", [&] { put("zuno.val", {0xFF, 0x01}); }, historyEdit::add(3), {1, 3}, true},
   };
   for (const Case& c : cases) {
