@@ -57,11 +57,12 @@ void quitCb(Fl_Widget*, void*) { quitChoice = 2; }
 bool flquit(const std::string& text) {
   Fl_Window w(0, 0, 360, 120, "Zuno 14.3: not saved");
   Fl_Help_View out(0, 0, 360, 85); // selectable, so the text can be copied
+  out.textfont(FL_HELVETICA);
   out.textsize(15);
   out.value(text.c_str());
-  Fl_Return_Button stay(190, 90, 80, 25, "Stay");
+  Fl_Return_Button stay(170, 90, 80, 25, "Stay");
   stay.callback(stayCb);
-  Fl_Button quit(275, 90, 80, 25, "Quit anyway");
+  Fl_Button quit(255, 90, 100, 25, "Quit anyway");
   quit.callback(quitCb);
   w.end();
   w.callback(stayCb); // Escape and the close box
