@@ -4,7 +4,7 @@
 #include <string>
 
 // The warnings, in the order their lines are shown.
-enum class panelWarning { notSaved, count };
+enum class panelWarning { reloaded, notLocked, notSaved, count };
 
 // Shows `body` (the engine's status, or the instructions) under the warnings.
 void setPanel(const std::string& body);

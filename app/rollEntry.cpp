@@ -7,6 +7,7 @@
 #include "app/betEngine.h"
 #include "app/panel.h"
 #include "app/zuno.h"
+#include "gui/fl.h"
 #include "gui/panelHtml.h"
 
 std::vector<int> mvalues;
@@ -23,7 +24,10 @@ void clearAll(Fl_Widget*, void*) { changeHistory(historyEdit::clear()); }
 
 void changeHistory(const historyEdit& edit) {
   applyEdit(mvalues, edit);
-  loadSaveDisplay();
+  loadSaveDisplay(edit);
+  if (stateAt.reloaded()) {
+    // The history was replaced under the player's edit: an undo stack is cleared here.
+  }
   resetBets();
   seek();
 }
@@ -36,8 +40,16 @@ void loadHistory() {
   disp->value(historyHtml(mvalues).c_str()); // the file already holds exactly these results
 }
 
-void loadSaveDisplay() {
-  stateAt.save(mvalues);
+void loadSaveDisplay(const historyEdit& edit) {
+  stateAt.save(mvalues, edit);
   disp->value(historyHtml(mvalues).c_str());
   setPanelWarning(panelWarning::notSaved, stateAt.problem().empty() ? "" : "Not saved: " + stateAt.problem());
+  setPanelWarning(panelWarning::reloaded,
+                  stateAt.reloaded() ? "Reloaded: the results file was changed by another program" : "");
+}
+
+bool mayQuit() {
+  if (!stateAt.unsaved()) return true;
+  loadSaveDisplay(); // one more try: room may have been made since
+  return !stateAt.unsaved() || flquit(stateAt.unsavedText());
 }

@@ -39,6 +39,12 @@ void changeHistory(const historyEdit& edit);
 // where it must be, and fills the history column.
 void loadHistory();
 
-// Saves the history and refreshes the history column. A failed save is kept in
-// memory, said in the status panel and retried at the next change.
-void loadSaveDisplay();
+// Saves the history after `edit` and refreshes the history column. A failed
+// save is kept in memory, said in the status panel and retried at the next
+// change. When another program changed the file, the history becomes the
+// file's with the player's edits on top, and the panel says so.
+void loadSaveDisplay(const historyEdit& edit = {});
+
+// Whether the program may end now: true when nothing is unsaved, or a last
+// save works, or the player chooses to quit anyway.
+bool mayQuit();

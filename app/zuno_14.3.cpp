@@ -67,10 +67,11 @@ static int handOver(const std::string& lockPath) {
   return 0;
 }
 
-// Ends the program on the close box or on an Escape that no widget took.
+// Ends the program on the close box or on an Escape that no widget took,
+// unless results would be lost and the player chooses to stay.
 static void windowCallback(Fl_Widget*, void*) {
   const bool escape = Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape;
-  if (Fl::event() == FL_CLOSE || escape) std::exit(0);
+  if ((Fl::event() == FL_CLOSE || escape) && mayQuit()) std::exit(0);
 }
 
 int main(int argc, char** argv) {
@@ -89,7 +90,12 @@ int main(int argc, char** argv) {
   const std::string lockPath = lockPathFor(place);
   static const instanceLock lock = lockInstance(lockPath); // held until the process ends
   if (lock.state == instanceLock::busy) return handOver(lockPath);
-  if (!place.saveTo.empty()) removeOwnTemporaries(place.saveTo);
+  if (lock.state == instanceLock::none && lock.error)
+    setPanelWarning(panelWarning::notLocked, "Not locked: " + failureText(lock.error));
+  if (!place.saveTo.empty()) {
+    removeOwnTemporaries(place.saveTo);
+    removeOwnTemporaries(lockPath);
+  }
   stateAt = stateStore(place);
   Fl::scheme("gtk+");
 

@@ -2,8 +2,10 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Help_View.H>
 #include <FL/Fl_Multiline_Output.H>
 #include <FL/Fl_PNG_Image.H>
+#include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Window.H>
 
 #include "gui/win.h"
@@ -44,6 +46,34 @@ void flmsg(std::string text) {
   w->position(Fl::w() / 2 - w->w() / 2, Fl::h() / 2 - w->h() / 2);
   w->set_modal();
   w->show();
+}
+
+namespace {
+int quitChoice; // 0 while the player has not chosen, 1 stay, 2 quit
+void stayCb(Fl_Widget*, void*) { quitChoice = 1; }
+void quitCb(Fl_Widget*, void*) { quitChoice = 2; }
+} // namespace
+
+bool flquit(const std::string& text) {
+  Fl_Window w(0, 0, 360, 120, "Zuno 14.3: not saved");
+  Fl_Help_View out(0, 0, 360, 85); // selectable, so the text can be copied
+  out.textfont(FL_HELVETICA);
+  out.textsize(15);
+  out.value(text.c_str());
+  Fl_Return_Button stay(170, 90, 80, 25, "Stay");
+  stay.callback(stayCb);
+  Fl_Button quit(255, 90, 100, 25, "Quit anyway");
+  quit.callback(quitCb);
+  w.end();
+  w.callback(stayCb); // Escape and the close box
+  w.position(Fl::w() / 2 - w.w() / 2, Fl::h() / 2 - w.h() / 2);
+  w.set_modal();
+  quitChoice = 0;
+  w.show();
+  stay.take_focus();
+  while (quitChoice == 0) Fl::wait();
+  w.hide();
+  return quitChoice == 2;
 }
 
 static void showMessage(Fl_Widget*, void* text) {

@@ -11,6 +11,11 @@ void flicon(void* window);
 // not editable) with a Close button; returns once it is shown.
 void flmsg(std::string text);
 
+// Asks, in a modal window showing `text`, whether to quit: "Stay" (the default,
+// also Return, Escape and the close box) or "Quit anyway". Returns once the
+// player chose; true for "Quit anyway".
+bool flquit(const std::string& text);
+
 // A button in the current group that opens flmsg(text) when pressed.
 Fl_Button* flbtmsg(int x, int y, int w, int h, std::string label, std::string text);
 

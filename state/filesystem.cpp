@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,7 +84,24 @@ int makeFolders(const std::string& dir) {
   return 0;
 }
 
-int readRegularFile(const std::string& path, std::vector<unsigned char>& out) {
+namespace {
+fileId idOf(const struct stat& st) {
+  fileId id;
+  id.exists = true;
+  id.dev = st.st_dev;
+  id.ino = st.st_ino;
+  id.size = st.st_size;
+  id.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return id;
+}
+} // namespace
+
+fileId identify(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? idOf(st) : fileId{};
+}
+
+int readRegularFile(const std::string& path, std::vector<unsigned char>& out, fileId* id) {
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno == ELOOP ? EINVAL : errno;
   struct stat st;
@@ -90,6 +109,7 @@ int readRegularFile(const std::string& path, std::vector<unsigned char>& out) {
     close(fd);
     return EINVAL;
   }
+  if (id) *id = idOf(st);
   int err = 0;
   size_t have = out.size();
   out.resize(have + static_cast<size_t>(st.st_size));
@@ -151,7 +171,7 @@ int createTemporary(const std::string& path, std::string& tmp) {
 
 } // namespace
 
-int writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes) {
+int writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes, fileId* id) {
   const pathInfo old = inspectPath(path);
   if (old.kind == pathInfo::other) return EINVAL; // a folder or FIFO is not ours to replace
   const std::string& target = old.resolved;       // a link stays; its file is replaced
@@ -162,6 +182,8 @@ int writeFileAtomically(const std::string& path, const std::vector<unsigned char
   int err = fchmod(fd, mode) != 0 ? errno : 0;
   if (!err) err = writeAll(fd, bytes.data(), bytes.size());
   if (!err && fsync(fd) != 0) err = errno;
+  struct stat st;
+  if (!err && id) *id = fstat(fd, &st) == 0 ? idOf(st) : fileId{}; // what the name will lead to
   if (close(fd) != 0 && !err) err = errno;
   if (!err && rename(tmp.c_str(), target.c_str()) != 0) err = errno;
   if (err) {
@@ -172,16 +194,35 @@ int writeFileAtomically(const std::string& path, const std::vector<unsigned char
   return 0;
 }
 
+long temporaryOwner(const std::string& base, const std::string& name) {
+  const std::string prefix = base + ".tmp.";
+  if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+  // Digits as std::to_string writes them: no sign, no leading zero.
+  auto number = [&](size_t& at, long& value) {
+    const size_t start = at;
+    value = 0;
+    while (at < name.size() && name[at] >= '0' && name[at] <= '9' && at - start < 9)
+      value = value * 10 + (name[at++] - '0');
+    return at > start && name[start] != '0' && (at == name.size() || name[at] == '.');
+  };
+  size_t at = prefix.size();
+  long pid = 0, n = 0;
+  if (!number(at, pid)) return 0;
+  if (at == name.size()) return pid;
+  ++at; // the '.' before the numbered form's number
+  return number(at, n) && at == name.size() ? pid : 0;
+}
+
 void removeOwnTemporaries(const std::string& path) {
   const std::string dir = folderOf(path);
   const std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-  const std::string fixed = base + ".tmp", prefix = base + ".tmp.";
   DIR* d = opendir(dir.c_str());
   if (!d) return;
   while (dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name != fixed && name.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string full = dir + "/" + name;
+    const long pid = temporaryOwner(base, e->d_name);
+    // A running program (this one, or one that cannot be signalled) may be writing it.
+    if (pid == 0 || pid == getpid() || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    const std::string full = dir + "/" + e->d_name;
     struct stat st;
     // Only plain files: a link, folder or FIFO of that name was not made here.
     if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(full.c_str());
@@ -236,57 +277,89 @@ int setAside(const std::string& path, const std::string& suffix, bool keep, std:
   return EEXIST;
 }
 
+namespace {
+constexpr int kNoNote = -1;
+
+// A lock file this user cannot write (left by another user, say) gives way to
+// one of its own, locked before it takes the name: a start that opens the old
+// file or the new one finds it held, and the note can be written.
+int replaceLockFile(const std::string& lockPath) {
+  std::string tmp;
+  const int fd = createTemporary(lockPath, tmp);
+  if (fd < 0) return kNoNote;
+  if (fchmod(fd, defaultMode()) == 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      rename(tmp.c_str(), lockPath.c_str()) == 0)
+    return fd;
+  unlink(tmp.c_str());
+  close(fd);
+  return kNoNote;
+}
+
+int openNoteBeside(const std::string& lockPath) {
+  const int fd = open((lockPath + ".note").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  struct stat st;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    close(fd);
+    return kNoNote;
+  }
+  return fd;
+}
+} // namespace
+
 instanceLock lockInstance(const std::string& lockPath) {
   instanceLock lock;
+  if (lockPath.empty()) return lock; // nowhere to save: nothing to keep from others
+  // flock, unlike a POSIX write lock, needs no write access: a lock file opened
+  // read-only excludes as well.
+  bool writable = true;
   int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) fd = open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return lock; // no lock file: carry on as if locks did not exist
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    writable = false;
+    fd = open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  }
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     close(fd);
-    return lock;
+    fd = -1;
   }
-  // An open-file-description lock: unlike a classic POSIX lock it is not lost
-  // when some other descriptor of the same file is closed.
-#ifdef F_OFD_SETLK
-  const int setLock = F_OFD_SETLK;
-#else
-  const int setLock = F_SETLK;
-#endif
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  if (fcntl(fd, setLock, &fl) == 0) {
-    lock.state = instanceLock::held;
-    lock.fd = fd;
-    return lock;
-  }
-  const int err = errno;
-  if (err == EACCES || err == EAGAIN) {
-    lock.state = instanceLock::busy;
-  } else if (err == EBADF) {
-    // Opened read-only: a write lock is refused, a read lock still excludes writers.
-    fl.l_type = F_RDLCK;
-    if (fcntl(fd, setLock, &fl) == 0) {
-      lock.state = instanceLock::held;
-      lock.fd = fd;
+  // A link, FIFO or folder at the name is not ours to open or replace: the
+  // folder holding the state file is locked instead, by every start alike.
+  struct stat at;
+  const bool fileAtName = lstat(lockPath.c_str(), &at) == 0 && S_ISREG(at.st_mode);
+  if (fd < 0) {
+    writable = false;
+    fd = open(folderOf(lockPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      lock.error = errno;
       return lock;
     }
-    if (errno == EACCES || errno == EAGAIN) lock.state = instanceLock::busy;
   }
-  close(fd);
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    close(fd);
+    // Anything but "held elsewhere" means this file system cannot lock (NFS
+    // refuses an exclusive lock on a descriptor opened read-only, say).
+    if (err == EWOULDBLOCK) lock.state = instanceLock::busy;
+    else lock.error = ENOLCK;
+    return lock;
+  }
+  lock.state = instanceLock::held;
+  lock.lockFd = fd;
+  if (writable) lock.noteFd = fd;
+  else if (fileAtName) lock.noteFd = replaceLockFile(lockPath);
+  else lock.noteFd = openNoteBeside(lockPath);
   return lock;
 }
 
 void writeLockNote(const instanceLock& lock, const std::string& note) {
-  if (lock.state != instanceLock::held) return;
-  if (ftruncate(lock.fd, 0) != 0) return;
-  if (pwrite(lock.fd, note.data(), note.size(), 0) < 0) return; // only a hint for a second start
+  if (lock.state != instanceLock::held || lock.noteFd < 0) return;
+  if (ftruncate(lock.noteFd, 0) != 0) return;
+  if (pwrite(lock.noteFd, note.data(), note.size(), 0) < 0) return; // only a hint for a second start
 }
 
 std::string readLockNote(const std::string& lockPath) {
   std::vector<unsigned char> bytes;
-  readRegularFile(lockPath, bytes);
+  if (readRegularFile(lockPath, bytes) == EINVAL) readRegularFile(lockPath + ".note", bytes);
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -300,8 +373,9 @@ std::string failureText(int err) {
   case EPERM: return "no permission";
   case EIO: return "disk error";
   case EINVAL: return "not a plain file";
-  case ENOENT:
-  case ENOTDIR: return "folder is missing";
+  case ENOENT: return "folder is missing";
+  case ENOTDIR: return "not a folder";
+  case ENOLCK: return "locks not supported";
   default: return std::strerror(err);
   }
 }

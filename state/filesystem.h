@@ -31,21 +31,46 @@ bool folderWritable(const std::string& dir);
 // Creates `dir` and its missing parents, mode 0700. 0 when it exists afterwards.
 int makeFolders(const std::string& dir);
 
+// Which file a name leads to, and the version of its content: another
+// program's change shows as a new inode (a file replaced) or a new size or
+// modification time (a file written in place).
+struct fileId {
+  bool exists = false;
+  unsigned long long dev = 0, ino = 0;
+  long long size = 0, mtimeNs = 0;
+  bool operator==(const fileId& o) const {
+    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtimeNs == o.mtimeNs;
+  }
+  bool operator!=(const fileId& o) const { return !(*this == o); }
+};
+// The identity of what `path` leads to (links followed); `exists` is false
+// when nothing is there.
+fileId identify(const std::string& path);
+
 // The whole content of a regular file. Opened without blocking and without
 // following a final symlink, so start-up never hangs on a FIFO and never reads
 // a device: anything but a regular file gives EINVAL (ENOENT when missing). On a
 // read error part way `out` keeps the bytes read before it.
-int readRegularFile(const std::string& path, std::vector<unsigned char>& out);
+// With `id`, it receives the identity of the file read.
+int readRegularFile(const std::string& path, std::vector<unsigned char>& out, fileId* id = nullptr);
 
 // Replaces the regular file `path` (or creates it) with `bytes` so that a crash
 // at any moment leaves either the old content or the new one, whole: a fresh
 // temporary beside it (created exclusively, never through an existing name),
 // given the replaced file's permission bits, fsynced, renamed over `path`, then
-// the folder fsynced. On failure `path` is untouched.
-int writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes);
+// the folder fsynced. On failure `path` is untouched. With `id`, it receives
+// the identity of the file written.
+int writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes,
+                        fileId* id = nullptr);
 
-// Removes the temporaries writeFileAtomically leaves when it is killed midway
-// (regular files named `path`.tmp or `path`.tmp.*); nothing else is touched.
+// The process id in the name of one of writeFileAtomically's temporaries for
+// the file named `base` (`base`.tmp.<pid> or `base`.tmp.<pid>.<n>); 0 for any
+// other name.
+long temporaryOwner(const std::string& base, const std::string& name);
+
+// Removes the temporaries writeFileAtomically leaves when it is killed midway:
+// regular files of exactly those names whose process is gone. A file that only
+// looks like one (`path`.tmp, `path`.tmp.backup) is the player's, and kept.
 void removeOwnTemporaries(const std::string& path);
 
 // Gives the file `path` the first free name of `path`.suffix, `path`.suffix.1,
@@ -54,18 +79,24 @@ void removeOwnTemporaries(const std::string& path);
 // `asideName` receives the name used.
 int setAside(const std::string& path, const std::string& suffix, bool keep, std::string* asideName = nullptr);
 
-// An advisory lock held for the life of the process on `lockPath` (created when
-// missing). `busy` means another process holds it.
+// An exclusive advisory lock (flock) held for the life of the process: on the
+// lock file `lockPath` (created when missing, opened read-only when it cannot
+// be written), or on its folder when the name is taken by something that is
+// not a file or the file cannot be opened at all. `busy` means another process
+// holds it; `none` that no lock could be had, `error` saying why.
 struct instanceLock {
-  enum stateOf { held, busy, unsupported } state = unsupported;
-  int fd = -1;
+  enum stateOf { held, busy, none } state = none;
+  int error = 0;
+  int lockFd = -1; // what is locked
+  int noteFd = -1; // where the note is written; -1 when nowhere
 };
 instanceLock lockInstance(const std::string& lockPath);
 
-// The note the holder of a lock leaves in its lock file for the others (its
-// window, say). Writing needs the lock held; reading never blocks.
+// The note the holder of a lock leaves for the others (its window, say): in
+// the lock file, or beside it (`lockPath`.note) when the name is not a file.
+// Writing needs the lock held; reading never blocks.
 void writeLockNote(const instanceLock& lock, const std::string& note);
 std::string readLockNote(const std::string& lockPath);
 
-// A failure as a player reads it: "disk full", "folder is read-only"...
+// A failure as a player reads it: "disk full", "folder is read-only", "not a folder"...
 std::string failureText(int err);

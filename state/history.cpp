@@ -9,3 +9,17 @@ historyEdit applyEdit(std::vector<int>& rolls, const historyEdit& edit) {
   rolls.insert(rolls.end(), edit.append.begin(), edit.append.end());
   return undo;
 }
+
+historyEdit composeEdits(const historyEdit& first, const historyEdit& second) {
+  if (second.drop == historyEdit::kAll) return second;
+  historyEdit both = first;
+  const size_t fromAppended = second.drop < both.append.size() ? second.drop : both.append.size();
+  both.append.resize(both.append.size() - fromAppended);
+  const size_t rest = second.drop - fromAppended;
+  if (both.drop == historyEdit::kAll || rest >= historyEdit::kAll - both.drop)
+    both.drop = historyEdit::kAll;
+  else
+    both.drop += rest;
+  both.append.insert(both.append.end(), second.append.begin(), second.append.end());
+  return both;
+}

@@ -18,3 +18,10 @@ struct historyEdit {
 // edit that undoes it. Only what was dropped is kept, so undoing a click costs
 // a few bytes and undoing a clear the history it removed.
 historyEdit applyEdit(std::vector<int>& rolls, const historyEdit& edit);
+
+// The one edit that does what `first` then `second` do, on any history: what
+// `second` drops comes off `first`'s appended results before the history's own.
+historyEdit composeEdits(const historyEdit& first, const historyEdit& second);
+
+// True for the edit that changes nothing.
+inline bool isNoEdit(const historyEdit& edit) { return edit.drop == 0 && edit.append.empty(); }

@@ -30,14 +30,16 @@ statePlace chooseStatePlace(const std::string& programDir, const std::string& us
   statePlace place;
   const std::string beside = (programDir.empty() ? "." : programDir) + "/zuno.val";
   const pathInfo b = inspectPath(beside);
+  const std::string user = userDir + "/zuno.val";
   if (b.kind != pathInfo::other && folderWritable(folderOf(b.resolved))) {
-    place.loadFrom = place.saveTo = beside;
+    // A copy of the program with no results beside it finds the player's own.
+    const bool userFile = !userDir.empty() && inspectPath(user).kind == pathInfo::regular;
+    place.loadFrom = place.saveTo = b.kind == pathInfo::missing && userFile ? user : beside;
     return place;
   }
   // The program's folder cannot keep results (installed, read-only, or the
   // name is taken by something that is not a file): the user's own folder can.
   const std::string readable = b.kind == pathInfo::regular ? beside : "";
-  const std::string user = userDir + "/zuno.val";
   if (int err = userDir.empty() ? ENOENT : makeFolders(userDir)) {
     place.loadFrom = readable;
     place.error = err;
@@ -71,23 +73,33 @@ std::string lockPathFor(const statePlace& place) {
   return inspectPath(place.saveTo).resolved + ".lock";
 }
 
-bool stateStore::load(std::vector<int>& rolls) {
-  const bool samePlace = place_.loadFrom == place_.saveTo;
-  if (place_.loadFrom.empty()) return true;
-  const pathInfo info = inspectPath(place_.loadFrom);
-  if (info.kind == pathInfo::missing) return true; // an empty file is made, as on a first start
-  // Not a file (a folder, a FIFO): never read, never set aside; saving to it fails.
-  if (info.kind == pathInfo::other) return true;
+void stateStore::readSaved(const std::string& path, std::vector<int>& rolls, bool samePlace) {
+  pending_ = aside::none;
+  known_ = identify(place_.saveTo);
+  const pathInfo info = inspectPath(path);
+  // Missing, or not a file (a folder, a FIFO): never read, never set aside;
+  // saving to something that is not a file fails.
+  if (info.kind != pathInfo::regular) return;
   std::vector<unsigned char> bytes;
-  const int err = readRegularFile(info.resolved, bytes);
+  fileId read;
+  const int err = readRegularFile(info.resolved, bytes, &read);
   const bool skipped = decodeRolls(bytes, rolls);
-  if (!samePlace) return true; // the file read is never written: nothing to keep aside
+  if (!samePlace) return; // the file read is never written: nothing to keep aside
+  if (!err) known_ = read;
   if (err)
     pending_ = aside::unreadable;
   else if (skipped)
     pending_ = aside::oddBytes;
-  // A file that already holds exactly the rolls is left alone.
-  return pending_ != aside::none;
+}
+
+bool stateStore::load(std::vector<int>& rolls) {
+  if (place_.loadFrom.empty()) return true;
+  const bool samePlace = place_.loadFrom == place_.saveTo;
+  const pathInfo::kindOf kind = inspectPath(place_.loadFrom).kind;
+  readSaved(place_.loadFrom, rolls, samePlace);
+  // A missing file is made, as on a first start; one that already holds
+  // exactly the rolls is left alone.
+  return kind != pathInfo::regular || !samePlace || pending_ != aside::none;
 }
 
 bool stateStore::fail(const std::string& reason) {
@@ -95,8 +107,20 @@ bool stateStore::fail(const std::string& reason) {
   return false;
 }
 
-bool stateStore::save(const std::vector<int>& rolls) {
+bool stateStore::save(std::vector<int>& rolls, const historyEdit& edit) {
+  unsaved_ = composeEdits(unsaved_, edit);
+  reloaded_ = false;
   if (place_.saveTo.empty()) return fail(failureText(place_.error));
+  // Another program changed the file: its history is the one the player's
+  // edits go on top of. A file that is gone, or replaced by something that is
+  // not a file, holds no history: the one in memory is then the only copy.
+  if (identify(place_.saveTo) != known_ && inspectPath(place_.saveTo).kind == pathInfo::regular) {
+    std::vector<int> theirs;
+    readSaved(place_.saveTo, theirs, true);
+    applyEdit(theirs, unsaved_);
+    reloaded_ = theirs != rolls;
+    rolls.swap(theirs);
+  }
   // Retried before every save: the file is never replaced while its original
   // bytes are not kept somewhere.
   if (pending_ != aside::none) {
@@ -107,7 +131,18 @@ bool stateStore::save(const std::vector<int>& rolls) {
       return fail((unreadable ? "old file stuck, " : "old file not kept, ") + failureText(err));
     pending_ = aside::none;
   }
-  if (int err = writeFileAtomically(place_.saveTo, encodeRolls(rolls))) return fail(failureText(err));
+  fileId written;
+  if (int err = writeFileAtomically(place_.saveTo, encodeRolls(rolls), &written)) return fail(failureText(err));
+  known_ = written;
+  unsaved_ = {};
   problem_.clear();
   return true;
+}
+
+std::string stateStore::unsavedText() const {
+  const size_t n = unsaved_.append.size();
+  const std::string why = problem_.empty() ? "" : ": " + problem_;
+  if (n == 0) return "A deletion is not saved" + why + ". The file keeps the results deleted.";
+  return std::to_string(n) + (n == 1 ? " result is" : " results are") + " not saved" + why +
+         ". " + (n == 1 ? "It is" : "They are") + " lost if you quit now.";
 }

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "state/filesystem.h"
+#include "state/history.h"
+
 // Appends to `rolls` the bytes that are wheel numbers (each read as a signed
 // 8-bit value, 0..36) and skips the others, since a roll is later used as a bit
 // index into a 37-bit set. True when a byte was skipped.
@@ -21,9 +24,10 @@ struct statePlace {
 };
 
 // Beside the program (`programDir`/zuno.val) when that folder is writable and
-// the name is free or a regular file (a link to one counts as its target);
-// otherwise `userDir`/zuno.val, made with mode 0700. While the per-user file
-// does not exist yet, a file beside the program is read (never written).
+// the name is a regular file (a link to one counts as its target), or is free
+// while no per-user file exists; otherwise `userDir`/zuno.val, made with mode
+// 0700. While the per-user file does not exist yet, a file beside the program
+// is read (never written).
 statePlace chooseStatePlace(const std::string& programDir, const std::string& userDir);
 
 // $XDG_STATE_HOME/zuno, or ~/.local/state/zuno.
@@ -35,7 +39,9 @@ std::string lockPathFor(const statePlace& place);
 // The saved history at one place. A file that cannot be read whole, or whose
 // bytes are not all rolls, is set aside (renamed `.unreadable`, or linked or
 // copied as `.bad`) before it is first replaced; while that fails nothing is
-// written, so no result the file holds is ever lost.
+// written, so no result the file holds is ever lost. Nor is a change another
+// program makes: the file last read or written is noted, and one found changed
+// is read again before a save.
 class stateStore {
 public:
   stateStore() = default;
@@ -45,18 +51,37 @@ public:
   // now to match them (it is missing, elsewhere, or not exactly the rolls).
   bool load(std::vector<int>& rolls);
 
-  // Replaces the saved history with `rolls`. Returns false, with problem()
-  // saying why, when the rolls are not safely on disk.
-  bool save(const std::vector<int>& rolls);
+  // Saves `rolls`, the history in memory once `edit` was applied to it. When
+  // the file is another one than the one last read or written, its history is
+  // read again, every edit not yet saved is applied to that instead, `rolls`
+  // is replaced by the result and reloaded() says so (a file that is gone
+  // leaves `rolls` as they are). Returns false, with
+  // problem() saying why, when the rolls are not safely on disk; the edits
+  // are then kept for the next save.
+  bool save(std::vector<int>& rolls, const historyEdit& edit = {});
 
   // "" while the last save worked; otherwise the reason in a few words.
   const std::string& problem() const { return problem_; }
 
+  // True when the last save found the file changed by another program and
+  // replaced the history in memory.
+  bool reloaded() const { return reloaded_; }
+
+  // True while edits are in memory only.
+  bool unsaved() const { return !isNoEdit(unsaved_); }
+  // What quitting now would lose, and why, in a sentence or two.
+  std::string unsavedText() const;
+
 private:
   enum class aside { none, unreadable, oddBytes };
   bool fail(const std::string& reason);
+  // Reads the file at `path` into `rolls`, noting it and what must be set aside.
+  void readSaved(const std::string& path, std::vector<int>& rolls, bool samePlace);
 
   statePlace place_;
   aside pending_ = aside::none;
   std::string problem_;
+  fileId known_;         // the file at saveTo as last read or written
+  historyEdit unsaved_;  // every edit since then, as one
+  bool reloaded_ = false;
 };

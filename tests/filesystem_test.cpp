@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 
@@ -45,4 +46,51 @@ TEST(AppSetWorkingDir, MovesToTheExecutablesFolder) {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_EQ(std::string(cwd), folder);
+}
+
+TEST(TemporaryOwner, OnlyTheNamesASaveMakes) {
+  struct Case {
+    std::string name;
+    long pid;
+  } cases[] = {
+      {"zuno.val.tmp.4242", 4242},
+      {"zuno.val.tmp.4242.7", 4242},
+      {"zuno.val.tmp.4242.99", 4242},
+      {"zuno.val.tmp", 0},
+      {"zuno.val.tmp.", 0},
+      {"zuno.val.tmp.backup-2024", 0},
+      {"zuno.val.tmp.4242x", 0},
+      {"zuno.val.tmp.4242.", 0},
+      {"zuno.val.tmp.4242.7.1", 0},
+      {"zuno.val.tmp.04242", 0}, // never written with a leading zero
+      {"zuno.val.tmp.4242.07", 0},
+      {"zuno.val.tmp.-4242", 0},
+      {"zuno.val.tmp.12345678901234567890", 0},
+      {"zuno.val.lock.tmp.4242", 0},
+      {"other.tmp.4242", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(temporaryOwner("zuno.val", c.name), c.pid);
+  }
+}
+
+TEST(FailureText, EachReasonSaysWhatIsWrong) {
+  struct Case {
+    int err;
+    const char* text;
+  } cases[] = {
+      {0, ""},
+      {ENOSPC, "disk full"},
+      {EROFS, "folder is read-only"},
+      {EACCES, "no permission"},
+      {ENOENT, "folder is missing"},
+      {ENOTDIR, "not a folder"}, // a file where a folder was expected
+      {EINVAL, "not a plain file"},
+      {ENOLCK, "locks not supported"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    EXPECT_EQ(failureText(c.err), c.text);
+  }
 }

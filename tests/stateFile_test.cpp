@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "state/filesystem.h"
@@ -66,6 +67,9 @@ protected:
   std::string dir;
 };
 
+// Saves a copy of `rolls`: a save may replace the history it is given.
+bool saveCopy(stateStore& store, std::vector<int> rolls) { return store.save(rolls); }
+
 std::vector<int> someRolls(int n) {
   std::vector<int> rolls;
   for (int i = 0; i < n; ++i) rolls.push_back((i * 17 + 5) % 37);
@@ -106,7 +110,7 @@ TEST_F(StateDir, SaveThenLoadGivesTheSameRolls) {
   stateStore store({at("zuno.val"), at("zuno.val")});
   std::vector<int> none;
   EXPECT_TRUE(store.load(none)) << "a missing file is to be made";
-  ASSERT_TRUE(store.save(someRolls(30)));
+  ASSERT_TRUE(saveCopy(store, someRolls(30)));
   EXPECT_EQ(get("zuno.val").size(), 30u);
   EXPECT_EQ(modeOf("zuno.val"), 0666u & ~[] { mode_t m = umask(0); umask(m); return unsigned(m); }());
 
@@ -130,13 +134,42 @@ TEST_F(StateDir, SaveNeverGoesThroughNamesAtTheTemporary) {
   EXPECT_EQ(writeFileAtomically(at("zuno.val"), {0x02, 0x03}), 0);
   EXPECT_EQ(get("zuno.val"), (Bytes{0x02, 0x03}));
   EXPECT_EQ(get("victim"), Bytes{0x07});
+}
 
+// What a killed save leaves is removed at the next start; a file that only
+// looks like it, or belongs to a program still running, is kept.
+TEST_F(StateDir, RemovesOnlyTemporariesOfProgramsThatAreGone) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string dead = std::to_string(child), alive = std::to_string(getppid());
+  put("victim", {0x07});
+  struct Case {
+    std::string name;
+    bool link; // a link to victim instead of a file
+    bool kept;
+  } cases[] = {
+      {"zuno.val.tmp." + dead, false, false},
+      {"zuno.val.tmp." + dead + ".3", false, false},
+      {"zuno.val.tmp." + alive, false, true},
+      {"zuno.val.tmp." + std::to_string(getpid()), false, true},
+      {"zuno.val.tmp", false, true},
+      {"zuno.val.tmp.backup-2024", false, true},
+      {"zuno.val.tmp." + dead + ".old", false, true},
+      {"zuno.val.tmp." + dead + ".4", true, true},
+  };
+  for (const Case& c : cases) {
+    if (c.link)
+      ASSERT_EQ(symlink(at("victim").c_str(), at(c.name).c_str()), 0);
+    else
+      put(c.name, {0x09});
+  }
   removeOwnTemporaries(at("zuno.val"));
-  EXPECT_TRUE(fileExits(at("zuno.val.tmp"))) << "a link is not one of our temporaries";
-  EXPECT_TRUE(fileExits(at("zuno.val.tmp." + pid + ".1")));
-  put("zuno.val.tmp.99999", {0x09}); // what a killed save leaves
-  removeOwnTemporaries(at("zuno.val"));
-  EXPECT_FALSE(fileExits(at("zuno.val.tmp.99999")));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fileExits(at(c.name)), c.kept);
+  }
   EXPECT_EQ(get("victim"), Bytes{0x07});
 }
 
@@ -187,7 +220,7 @@ TEST_F(StateDir, NonFilesAtTheStateNameAreLeftAlone) {
     std::vector<int> rolls;
     direct.load(rolls);
     EXPECT_TRUE(rolls.empty());
-    EXPECT_FALSE(direct.save({1}));
+    EXPECT_FALSE(saveCopy(direct, {1}));
     EXPECT_FALSE(direct.problem().empty());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "blocked";
     struct stat st;
@@ -245,12 +278,12 @@ TEST_F(StateDir, OddBytesThatCannotBeKeptBlockEverySave) {
     std::vector<int> rolls;
     store.load(rolls);
     ASSERT_EQ(chmod(at("app").c_str(), 0555), 0); // no room for a copy
-    EXPECT_FALSE(store.save({3, 9}));
+    EXPECT_FALSE(saveCopy(store, {3, 9}));
     EXPECT_EQ(store.problem().find("old file not kept"), 0u) << store.problem();
     EXPECT_EQ(get("app/zuno.val"), (Bytes{0x03, 0x30}));
 
     ASSERT_EQ(chmod(at("app").c_str(), 0755), 0);
-    EXPECT_TRUE(store.save({3, 9}));
+    EXPECT_TRUE(saveCopy(store, {3, 9}));
     EXPECT_EQ(store.problem(), "");
     EXPECT_EQ(get("app/zuno.val.bad"), (Bytes{0x03, 0x30}));
     EXPECT_EQ(get("app/zuno.val"), (Bytes{0x03, 0x09}));
@@ -266,7 +299,7 @@ TEST_F(StateDir, UnreadableFileIsSetAsideWhole) {
     std::vector<int> rolls;
     EXPECT_TRUE(store.load(rolls));
     EXPECT_TRUE(rolls.empty());
-    ASSERT_TRUE(store.save({5}));
+    ASSERT_TRUE(saveCopy(store, {5}));
     ASSERT_EQ(chmod(at("zuno.val.unreadable.1").c_str(), 0600), 0);
     EXPECT_EQ(get("zuno.val.unreadable.1"), (Bytes{0x01, 0x02, 0x03}));
     EXPECT_EQ(get("zuno.val.unreadable"), Bytes{0x09});
@@ -309,8 +342,21 @@ TEST_F(StateDir, NoUsableFolderIsSaidOnEverySave) {
     const statePlace place = chooseStatePlace(at("app"), at("home/.local/state/zuno"));
     EXPECT_EQ(place.saveTo, "");
     stateStore store(place);
-    EXPECT_FALSE(store.save({1}));
+    EXPECT_FALSE(saveCopy(store, {1}));
     EXPECT_EQ(store.problem(), "no permission");
+  });
+}
+
+// XDG_STATE_HOME naming a file: the reason says so, not "folder is missing".
+TEST_F(StateDir, StatePathThroughAFileSaysNotAFolder) {
+  asOrdinaryUser([&] {
+    ASSERT_EQ(mkdir(at("app").c_str(), 0555), 0);
+    put("state", {0x01});
+    const statePlace place = chooseStatePlace(at("app"), at("state/zuno"));
+    EXPECT_EQ(place.saveTo, "");
+    stateStore store(place);
+    EXPECT_FALSE(saveCopy(store, {1}));
+    EXPECT_EQ(store.problem(), "not a folder");
   });
 }
 
@@ -327,20 +373,162 @@ TEST(UserStateDir, FollowsTheXdgVariables) {
   if (home) setenv("HOME", saved.c_str(), 1);
 }
 
-TEST(InstanceLock, OnlyOneHolderAtATime) {
-  char tmpl[] = "/tmp/zuno_lock_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string path = std::string(tmpl) + "/zuno.val.lock";
-  const instanceLock first = lockInstance(path);
-  ASSERT_EQ(first.state, instanceLock::held);
-  writeLockNote(first, "12345");
-  // Another open of the file (as a second program makes) does not take it.
-  EXPECT_EQ(lockInstance(path).state, instanceLock::busy);
-  EXPECT_EQ(readLockNote(path), "12345");
-  EXPECT_EQ(lockInstance(path).state, instanceLock::busy) << "reading the note released the lock";
-  close(first.fd);
-  const instanceLock again = lockInstance(path);
-  EXPECT_EQ(again.state, instanceLock::held);
-  close(again.fd);
-  std::system((std::string("rm -rf ") + tmpl).c_str());
+void release(const instanceLock& lock) {
+  if (lock.noteFd >= 0 && lock.noteFd != lock.lockFd) close(lock.noteFd);
+  if (lock.lockFd >= 0) close(lock.lockFd);
+}
+
+// Whatever lies at the lock's name, one start holds the lock and the next finds
+// it busy and reads the holder's note, as an ordinary user; only where nothing
+// at all can be locked does a start go on without one, and says why.
+TEST_F(StateDir, OneHolderWhateverLiesAtTheLocksName) {
+  struct Case {
+    const char* what;
+    const char* make; // shell, run as root (as the caller when not root) in the folder
+    instanceLock::stateOf first;
+    int error;
+    bool fileAfter; // a regular file at the name afterwards: not a link, FIFO or folder replaced
+  } cases[] = {
+      {"nothing", "true", instanceLock::held, 0, true},
+      {"a file of another user", "printf 99 >zuno.val.lock; chmod 644 zuno.val.lock", instanceLock::held, 0, true},
+      {"a file no one can open", "printf 99 >zuno.val.lock; chmod 0 zuno.val.lock", instanceLock::held, 0, true},
+      {"a link", "ln -s zuno.val zuno.val.lock", instanceLock::held, 0, false},
+      {"a FIFO", "mkfifo zuno.val.lock", instanceLock::held, 0, false},
+      {"a folder", "mkdir zuno.val.lock", instanceLock::held, 0, false},
+      {"a folder, in a folder that cannot be read", "mkdir zuno.val.lock; chmod 333 .", instanceLock::none, EACCES,
+       false},
+  };
+  const std::string path = at("zuno.val.lock");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::system(("chmod 755 " + dir + "; rm -rf " + dir + "/*").c_str());
+    ASSERT_EQ(std::system(("cd " + dir + " && " + c.make).c_str()), 0);
+    asOrdinaryUser([&] {
+      const instanceLock first = lockInstance(path);
+      EXPECT_EQ(first.state, c.first);
+      EXPECT_EQ(first.error, c.error);
+      if (first.state != instanceLock::held) return;
+      writeLockNote(first, "12345");
+      const instanceLock second = lockInstance(path);
+      EXPECT_EQ(second.state, instanceLock::busy);
+      EXPECT_EQ(readLockNote(path), "12345");
+      EXPECT_EQ(lockInstance(path).state, instanceLock::busy) << "reading the note released the lock";
+      release(first);
+      const instanceLock again = lockInstance(path);
+      EXPECT_EQ(again.state, instanceLock::held) << "the lock outlived its holder";
+      release(again);
+    });
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_EQ(S_ISREG(st.st_mode), c.fileAfter);
+  }
+}
+
+// A copy of the program in a writable folder with no results beside it takes
+// the player's own file; a file beside the program still wins.
+TEST_F(StateDir, PerUserFileWhenNoneIsBesideTheProgram) {
+  struct Case {
+    const char* what;
+    bool beside, user;
+    const char* expected; // both read and written
+  } cases[] = {
+      {"neither", false, false, "app/zuno.val"},
+      {"the per-user file only", false, true, "user/zuno.val"},
+      {"both", true, true, "app/zuno.val"},
+      {"beside only", true, false, "app/zuno.val"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::system(("rm -rf " + at("app") + " " + at("user") + "; mkdir -p " + at("app") + " " + at("user")).c_str());
+    if (c.beside) put("app/zuno.val", {0x01});
+    if (c.user) put("user/zuno.val", {0x02});
+    const statePlace place = chooseStatePlace(at("app"), at("user"));
+    EXPECT_EQ(place.saveTo, at(c.expected));
+    EXPECT_EQ(place.loadFrom, at(c.expected));
+  }
+}
+
+// A change another program makes to the file while it is in use is never
+// written over: the player's edit goes on top of the file's own history.
+TEST_F(StateDir, OutsideChangeIsReadBeforeTheNextSave) {
+  const Bytes backup = {1, 2, 3, 4, 5, 6};
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    historyEdit edit;
+    Bytes file;
+    bool reloaded;
+  } cases[] = {
+      {"nothing", [] {}, historyEdit::add(10), {9, 10}, false},
+      {"backup restored as a new file", [&] { put("new", backup); rename(at("new").c_str(), at("zuno.val").c_str()); },
+       historyEdit::add(10), {1, 2, 3, 4, 5, 6, 10}, true},
+      {"backup written in place", [&] { put("zuno.val", backup); }, historyEdit::add(10), {1, 2, 3, 4, 5, 6, 10}, true},
+      {"backup restored, then del.", [&] { put("zuno.val", backup); }, historyEdit::dropLast(), {1, 2, 3, 4, 5}, true},
+      // The history in memory is the same either way: nothing to tell.
+      {"backup restored, then clear", [&] { put("zuno.val", backup); }, historyEdit::clear(), {}, false},
+      {"a result appended, then del.", [&] { std::ofstream(at("zuno.val"), std::ios::app) << '\x0c'; },
+       historyEdit::dropLast(), {9}, true},
+      // Nothing to read: the history in memory is the only copy left.
+      {"removed", [&] { unlink(at("zuno.val").c_str()); }, historyEdit::add(10), {9, 10}, false},
+      {"bytes that are not results", [&] { put("zuno.val", {0xFF, 0x01}); }, historyEdit::add(3), {1, 3}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::system(("rm -rf " + dir + "/*").c_str());
+    put("zuno.val", backup);
+    stateStore store({at("zuno.val"), at("zuno.val")});
+    std::vector<int> rolls;
+    store.load(rolls);
+    applyEdit(rolls, historyEdit::clear());
+    ASSERT_TRUE(store.save(rolls, historyEdit::clear()));
+    applyEdit(rolls, historyEdit::add(9));
+    ASSERT_TRUE(store.save(rolls, historyEdit::add(9)));
+
+    c.change();
+    applyEdit(rolls, c.edit);
+    ASSERT_TRUE(store.save(rolls, c.edit)) << store.problem();
+    EXPECT_EQ(get("zuno.val"), c.file);
+    EXPECT_EQ(encodeRolls(rolls), c.file) << "the history in memory is the one saved";
+    EXPECT_EQ(store.reloaded(), c.reloaded);
+    if (fileExits(at("zuno.val.bad"))) {
+      EXPECT_EQ(get("zuno.val.bad"), (Bytes{0xFF, 0x01})) << "the odd bytes are kept first";
+    }
+  }
+}
+
+// Edits that cannot be saved stay in memory, are told before quitting, and go
+// on top of the file's history once it can be written, all of them.
+TEST_F(StateDir, UnsavedEditsAreCountedAndKept) {
+  asOrdinaryUser([&] {
+    ASSERT_EQ(mkdir(at("app").c_str(), 0755), 0);
+    put("app/zuno.val", {1, 2, 3});
+    stateStore store({at("app/zuno.val"), at("app/zuno.val")});
+    std::vector<int> rolls;
+    store.load(rolls);
+    EXPECT_FALSE(store.unsaved());
+    ASSERT_EQ(chmod(at("app").c_str(), 0555), 0);
+
+    struct Step {
+      historyEdit edit;
+      const char* text;
+    } steps[] = {
+        {historyEdit::dropLast(), "A deletion is not saved: no permission. The file keeps the results deleted."},
+        {historyEdit::add(5), "1 result is not saved: no permission. It is lost if you quit now."},
+        {historyEdit::add(6), "2 results are not saved: no permission. They are lost if you quit now."},
+    };
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.text);
+      applyEdit(rolls, s.edit);
+      EXPECT_FALSE(store.save(rolls, s.edit));
+      EXPECT_TRUE(store.unsaved());
+      EXPECT_EQ(store.unsavedText(), s.text);
+    }
+
+    ASSERT_EQ(chmod(at("app").c_str(), 0755), 0);
+    put("app/zuno.val", {1, 2, 3, 4}); // meanwhile, another program
+    EXPECT_TRUE(store.save(rolls));   // the retry on quitting: no edit of its own
+    EXPECT_EQ(get("app/zuno.val"), (Bytes{1, 2, 3, 5, 6}));
+    EXPECT_TRUE(store.reloaded());
+    EXPECT_FALSE(store.unsaved());
+  });
 }

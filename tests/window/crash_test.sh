@@ -1,78 +1,89 @@
 #!/usr/bin/env bash
 # Kills the program at every system call that touches the state file, its lock
-# or its temporary, at start-up and while a result is being saved: the file
-# must always hold the old history or the new one, whole.
+# or its temporary, at start-up and while a result is being saved, and while
+# the file is read again after another program changed it: the file must
+# always hold one whole history, the old one or the new one.
 source "$(dirname "$0")/lib.sh"
 ZUNO=$1
 TITLE='^Zuno 14\.3$'
 OLD="01 02 03"
 NEW="01 02 03 05"
+THEIRS="01 02 03 04"     # written by another program while the window is open
+ON_THEIRS="01 02 03 04 05"
+MAX_CALLS=40
 
 start_x
 app=$(mktemp -d)
 on_exit 'rm -rf "$app"'
 cp "$ZUNO" "$app/zuno"
 
-# attempt SYSCALL K: sets REACHED=no once the K-th call was never reached.
+# gone_or_settled PID WIN: true once the program has ended, or has handled
+# everything sent to it.
+gone_or_settled() { ! kill -0 "$1" 2>/dev/null || DEADLINE=2 settled "$2"; }
+# gone_or_holds PID BYTES: true once the program has ended or the file holds BYTES.
+gone_or_holds() { ! kill -0 "$1" 2>/dev/null || [[ "$(hexbytes "$app/zuno.val")" == "$2" ]]; }
+
+# attempt MODE SYSCALL K: kills the program at the K-th call of SYSCALL; sets
+# REACHED=no when the run went through without making that call. MODE outside:
+# another program changes the file before the result is entered.
 attempt() {
+  local mode=$1 sc=$2 k=$3 new=$NEW allowed
   printf '\x01\x02\x03' > "$app/zuno.val"
   rm -f "$app"/zuno.val.tmp*
   # The temporary is named after the process, so the program is started
   # stopped, strace attaches to it, and then it goes on.
   (kill -STOP $BASHPID; exec "$app/zuno") &
-  local zp=$! w="" i k=$2
+  local zp=$! w="" i
   track $zp
   strace -f -o /dev/null -p $zp -P "$app/zuno.val" -P "$app/zuno.val.tmp.$zp" -P "$app/zuno.val.lock" \
-    -e trace="$1" -e inject="$1":signal=KILL:when="$2" 2>/dev/null &
+    -e trace="$sc" -e inject="$sc":signal=KILL:when="$k" 2>/dev/null &
   local sp=$!
   track $sp
-  for i in $(seq 50); do
-    grep -q '^TracerPid:[[:space:]]*[1-9]' /proc/$zp/status 2>/dev/null && break
-    sleep 0.05
-  done
+  wait_for grep -q '^TracerPid:[[:space:]]*[1-9]' /proc/$zp/status || fail "strace did not attach"
   kill -CONT $zp
-  for i in $(seq 100); do
-    kill -0 $zp 2>/dev/null || break
-    w=$(xdotool search --onlyvisible --pid $zp --name "$TITLE" 2>/dev/null | head -1 || true)
-    [[ -n "$w" ]] && break
-    sleep 0.1
-  done
+  wait_for bash -c "! kill -0 $zp 2>/dev/null || xdotool search --onlyvisible --name '$TITLE'"
+  kill -0 $zp 2>/dev/null && w=$(xdotool search --onlyvisible --name "$TITLE" | head -1)
   REACHED=yes
-  if [[ -n "$w" ]]; then
-    # Result 5, then a copy from the panel: once the copy arrives the program
-    # has made every call the click leads to, and the kill point was not among them.
-    local marker="(pending $k $RANDOM)" end=$((SECONDS + DEADLINE))
-    set_clipboard "$marker" || fail "cannot set the clipboard"
-    click "$w" $(result_at 5)
-    # (the program may be killed before the keys arrive: the loop below reads the outcome)
-    xdotool mousemove --window "$w" 140 300 key --window "$w" ctrl+a ctrl+c 2>/dev/null || true
-    while kill -0 $zp 2>/dev/null; do
-      if [[ "$(xclip -o -selection clipboard 2>/dev/null)" != "$marker" ]]; then
-        REACHED=no; kill -KILL $zp; break
-      fi
-      ((SECONDS >= end)) && { fail "killed at $1 #$2: the program neither answered nor ended"; kill -KILL $zp; break; }
-      sleep 0.05
-    done
+  if [[ -n "$w" ]] && wait_for gone_or_settled $zp "$w" && kill -0 $zp 2>/dev/null; then
+    if [[ $mode == outside ]]; then
+      printf '\x01\x02\x03\x04' > "$app/zuno.val"
+      new=$ON_THEIRS
+    fi
+    click "$w" 335 75   # result 5
+    wait_for gone_or_holds $zp "$new"
+    if wait_for gone_or_settled $zp "$w" && kill -0 $zp 2>/dev/null; then REACHED=no; kill -KILL $zp; fi
   fi
   wait $zp 2>/dev/null || true; wait $sp 2>/dev/null || true
   local got; got=$(hexbytes "$app/zuno.val" 2>/dev/null || echo missing)
   [[ -e "$app/zuno.val" ]] || got=missing
-  if [[ "$got" == "$OLD" || "$got" == "$NEW" ]]; then
-    ok "killed at $1 #$2: file holds '$got'"
+  # Another program's history is never replaced by one without it.
+  allowed=("$OLD" "$NEW")
+  [[ $mode == outside ]] && allowed=("$OLD" "$THEIRS" "$ON_THEIRS")
+  local what="killed at $sc #$k"
+  [[ $REACHED == no ]] && what="no $sc #$k to kill at"
+  if [[ " ${allowed[*]/%/|} " == *" $got|"* ]]; then
+    ok "$mode, $what: file holds '$got'"
   else
-    fail "killed at $1 #$2: file holds '$got'"
+    fail "$mode, $what: file holds '$got'"
   fi
 }
 
-# Every call listed is made at least once: a point that is never reached means
-# the program no longer works as this test assumes, and fails it.
-for sc in newfstatat openat read write fchmod fsync close rename fcntl ftruncate pwrite64; do
-  for k in $(seq 1 12); do
-    attempt "$sc" "$k"
-    if [[ $REACHED == no ]]; then
-      ((k == 1)) && fail "$sc is never called on the state file, its lock or its temporary"
-      break
-    fi
+# every_call MODE SYSCALL...: a kill at each call of each kind, up to the first
+# call never made. A kind never called at all fails (the list is out of date),
+# as does one called more often than MAX_CALLS.
+every_call() {
+  local mode=$1 sc k; shift
+  for sc in "$@"; do
+    for ((k = 1; k <= MAX_CALLS; k++)); do
+      attempt "$mode" "$sc" "$k"
+      [[ $REACHED == no ]] && break
+    done
+    if ((k == 1)); then fail "$mode: $sc is never called"; fi
+    if ((k > MAX_CALLS)); then fail "$mode: $sc is called more than $MAX_CALLS times"; fi
   done
-done
+}
+
+every_call plain newfstatat openat read write fchmod fsync close rename flock ftruncate pwrite64
+# Reading the changed file again before the save: its own calls.
+every_call outside openat read close
 finish

@@ -7,6 +7,10 @@ trap 'echo "FAIL - ${BASH_SOURCE[0]##*/}:$LINENO: $BASH_COMMAND exited $?" >&2' 
 
 PASSED=0
 FAILED=0
+# A per-user state folder of the tests' own: a copy of the program with no
+# results beside it would otherwise read and write the tester's own results.
+_state_home=$(mktemp -d)
+export XDG_STATE_HOME=$_state_home
 CONVERT=/usr/bin/convert   # the real ImageMagick, whatever else is first in PATH
 IMPORT=/usr/bin/import
 _pids=()
@@ -36,6 +40,7 @@ _run_exit() {
   return "$status"
 }
 trap _run_exit EXIT
+on_exit 'rm -rf "$_state_home"'
 
 # cleanup: ends every process started with track (and the X server).
 cleanup() {
@@ -231,9 +236,9 @@ wait_exit() {
 as_user() {
   local home=$1; shift
   if (($(id -u) == 0)); then
-    setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$home" "$@"
+    setpriv --reuid=nobody --regid=nogroup --clear-groups env -u XDG_STATE_HOME HOME="$home" "$@"
   else
-    env HOME="$home" "$@"
+    env -u XDG_STATE_HOME HOME="$home" "$@"
   fi
 }
 
