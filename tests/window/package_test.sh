@@ -24,6 +24,7 @@ copy_tree() {
   git ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' f; do [[ -e $f ]] && printf '%s\0' "$f"; done |
     tar -c --null -T - | tar -x -C "$1"
+  [[ -f $1/debian/control ]] || { fail "could not copy the tree (is it a git work tree?)"; finish; exit 1; }
   give_to_user -R "$(dirname "$1")"
 }
 
@@ -88,6 +89,9 @@ tar -C "$tmp/a/zuno-${version%-*}" --exclude=./debian --sort=name --owner=0 --gr
   --mtime=@0 --transform "s,^\.,zuno-${version%-*}," -cJf "$tmp/a/zuno_${version%-*}.orig.tar.xz" .
 give_to_user "$tmp/a/zuno_${version%-*}.orig.tar.xz"
 copy_tree "$tmp/elsewhere/other-folder"
+# Its files dated before the changelog, as in a checkout made earlier.
+find "$tmp/elsewhere/other-folder" -exec touch --no-dereference \
+  --date=@$(($(dpkg-parsechangelog -l debian/changelog -S Timestamp) - 86400)) {} +
 if build_debs "$tmp/a/zuno-${version%-*}" && build_debs "$tmp/elsewhere/other-folder" -b &&
    [[ -f $tmp/a/$deb && -f $tmp/a/$dbgsym ]]; then
   ok "dpkg-buildpackage as $user makes $deb and $dbgsym"
@@ -115,6 +119,9 @@ Maintainer: $(sed -n 's/^Maintainer: *//p' debian/control)" "Section, Recommends
 # --- the package unpacked into a folder
 pkg=$tmp/pkg
 dpkg-deb -x "$tmp/a/$deb" "$pkg"
+# Read-only, as installed: the results go to the user's state folder, not beside it.
+chmod -R a-w "$pkg"
+trap 'cleanup; chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
 zuno=$pkg/usr/games/zuno
 out=$(hardening-check --nocfprotection "$zuno" 2>&1) &&
   ok "hardening-check: PIE, stack protector, fortify, RELRO and bind-now" || fail "hardening-check: $out"
@@ -160,7 +167,7 @@ click "$W" 305 45; settle 0.2; click "$W" 365 375; settle 0.2   # 1, then 36
 xdotool key --window "$W" Escape 2>/dev/null; wait_exit $ZP
 launch
 expect_eq "$(column)" "36 1" "results entered survive a restart"
-kill $ZP
+kill $ZP; wait_exit $ZP
 out=$(ZUNO=$zuno bash debian/tests/window 2>&1) && ok "the autopkgtest window test passes on it" \
   || fail "debian/tests/window: $out"
 
