@@ -60,12 +60,10 @@ start_wm() {
 # server reports the root window (1) as focused, which is what Xvfb without a
 # window manager does; other messages pass through.
 _focusNoise='XGetInputFocus returned the focused window of 1. This is likely a bug in the X server.'
-# (grep finding no other line is no failure, under pipefail and errexit too.)
 xdotool() {
-  local status=0
-  { command xdotool "$@" 2>&1 >&3 3>&- | { grep -vxF "$_focusNoise" >&2 || true; }
-    status=${PIPESTATUS[0]}; } 3>&1 || true
-  return "$status"
+  local st
+  { command xdotool "$@" 2>&1 >&3 3>&- | { grep -vxF "$_focusNoise" >&2 || true; }; st=${PIPESTATUS[0]}; } 3>&1
+  return "$st"
 }
 
 # track PID: killed at exit if still running.
