@@ -50,12 +50,14 @@ cleanup() {
 }
 
 # start_x [-extension GLX]: a private X server on a free display, exported as
-# DISPLAY; with GLX unless told otherwise.
+# DISPLAY; with GLX unless told otherwise. -noreset: by default the server
+# resets when its last client leaves and refuses whoever connects meanwhile, so
+# an xdotool search ending just as the program connects made its start fail.
 start_x() {
   local glx=(+extension GLX)
   (($#)) && glx=("$@")
   local fifo; fifo=$(mktemp -u); mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 "${glx[@]}" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 "${glx[@]}" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   _pids+=($!)
   local d; read -r d <"$fifo"; rm -f "$fifo"
   export DISPLAY=":$d"

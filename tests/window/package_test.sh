@@ -22,14 +22,15 @@ user=$( (($(id -u) == 0)) && echo nobody || id -un)
 copy_tree() {
   mkdir -p "$1"
   git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' f; do [[ -e $f ]] && printf '%s\0' "$f"; done |
+    while IFS= read -r -d '' f; do if [[ -e $f ]]; then printf '%s\0' "$f"; fi; done |
     tar -c --null -T - | tar -x -C "$1"
+  [[ -f $1/debian/control ]] || { fail "could not copy the tree (is it a git work tree?)"; finish; exit 1; }
   give_to_user -R "$(dirname "$1")"
 }
 
 # on_menu_path ROOT COMMAND: the file a desktop session starts for COMMAND with
 # the files under ROOT, searching the PATH a Debian login gets.
-menu_path=$(sed -n 's/^ENV_PATH[[:space:]]*PATH=//p' /etc/login.defs 2>/dev/null)
+menu_path=$(sed -n 's/^ENV_PATH[[:space:]]*PATH=//p' /etc/login.defs 2>/dev/null || true)
 : "${menu_path:=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games}"
 on_menu_path() {
   local d IFS=:
@@ -50,7 +51,7 @@ else
 fi
 # As the README's `sudo cmake --install build`: whoever runs this test, root in CI.
 DESTDIR="$tmp/root" cmake --install "$src/build" >"$tmp/log" 2>&1 || cat "$tmp/log"
-others=$(find "$src" ! -user "$user" | head -3)
+others=$(find "$src" ! -user "$user" -print -quit)
 expect_eq "$others" "" "the install leaves no file of another owner in the build tree"
 root=$tmp/root/usr/local
 entry=$root/share/applications/org.zuno.Zuno.desktop
@@ -88,6 +89,9 @@ tar -C "$tmp/a/zuno-${version%-*}" --exclude=./debian --sort=name --owner=0 --gr
   --mtime=@0 --transform "s,^\.,zuno-${version%-*}," -cJf "$tmp/a/zuno_${version%-*}.orig.tar.xz" .
 give_to_user "$tmp/a/zuno_${version%-*}.orig.tar.xz"
 copy_tree "$tmp/elsewhere/other-folder"
+# Its files dated before the changelog, as in a checkout made earlier.
+find "$tmp/elsewhere/other-folder" -exec touch --no-dereference \
+  --date=@$(($(dpkg-parsechangelog -l debian/changelog -S Timestamp) - 86400)) {} +
 if build_debs "$tmp/a/zuno-${version%-*}" && build_debs "$tmp/elsewhere/other-folder" -b &&
    [[ -f $tmp/a/$deb && -f $tmp/a/$dbgsym ]]; then
   ok "dpkg-buildpackage as $user makes $deb and $dbgsym"
@@ -99,8 +103,8 @@ cmp "$tmp/a/$deb" "$tmp/elsewhere/$deb" && cmp "$tmp/a/$dbgsym" "$tmp/elsewhere/
   ok "two builds in two folders give byte-identical packages" || fail "the two builds differ"
 out=$(blhc --debian --all "$tmp/a/zuno-${version%-*}.log" 2>&1) && [[ -z "$out" ]] &&
   ok "blhc finds every compile and link with the build flags" || fail "blhc: $out"
-out=$(as_user "$home" lintian --pedantic -I "$tmp/a/zuno_${version}_$arch.changes" 2>&1); rc=$?
-rest=$(grep -v '^W: zuno: initial-upload-closes-no-bugs ' <<<"$out")
+rc=0; out=$(as_user "$home" lintian --pedantic -I "$tmp/a/zuno_${version}_$arch.changes" 2>&1) || rc=$?
+rest=$(grep -v '^W: zuno: initial-upload-closes-no-bugs ' <<<"$out" || true)
 [[ $rc -eq 0 && -z "$rest" ]] &&
   ok "lintian --pedantic -I on the source and binaries: nothing but initial-upload-closes-no-bugs" \
   || fail "lintian: $out"
@@ -115,6 +119,9 @@ Maintainer: $(sed -n 's/^Maintainer: *//p' debian/control)" "Section, Recommends
 # --- the package unpacked into a folder
 pkg=$tmp/pkg
 dpkg-deb -x "$tmp/a/$deb" "$pkg"
+# Read-only, as installed: the results go to the user's state folder, not beside it.
+chmod -R a-w "$pkg"
+trap 'cleanup; chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
 zuno=$pkg/usr/games/zuno
 out=$(hardening-check --nocfprotection "$zuno" 2>&1) &&
   ok "hardening-check: PIE, stack protector, fortify, RELRO and bind-now" || fail "hardening-check: $out"
@@ -131,13 +138,13 @@ dpkg-deb -c "$tmp/a/$dbgsym" | grep "/usr/lib/debug/.build-id/${id:0:2}/${id:2}.
 # --- the unpacked program as an ordinary user, with a home of its own
 run() { as_user "$home" env -i HOME="$home" PATH=/usr/bin:/bin "$@"; }
 expect_eq "$(run "$zuno" --version)" "Zuno ${version%-*}" "--version says the changelog's upstream version"
-out=$(run "$zuno" --help); rc=$?
+rc=0; out=$(run "$zuno" --help) || rc=$?
 [[ $rc -eq 0 && "$out" == "Usage: zuno "* && "$out" == *zuno.val* ]] && ok "--help prints the usage" \
   || fail "--help: status $rc, '$out'"
-out=$(run "$zuno" --bogus 2>&1 >/dev/null); rc=$?
+rc=0; out=$(run "$zuno" --bogus 2>&1 >/dev/null) || rc=$?
 [[ $rc -eq 2 && $(wc -l <<<"$out") -eq 1 && "$out" == *--bogus* ]] && ok "an unknown argument is refused in one line" \
   || fail "unknown argument: status $rc, '$out'"
-out=$(run "$zuno" 2>&1); rc=$?
+rc=0; out=$(run "$zuno" 2>&1) || rc=$?
 [[ $rc -eq 1 && "$out" == "zuno: cannot open the X display (DISPLAY is not set)"* ]] &&
   ok "without a display: one clear line, status 1" || fail "no display: status $rc, '$out'"
 
@@ -157,10 +164,11 @@ class=$(xprop -id "$W" WM_CLASS | sed 's/.*, "\(.*\)"/\1/')
 expect_eq "$class" "$(sed -n 's/^StartupWMClass=//p' "$pkg"/usr/share/applications/*zuno*.desktop)" \
   "the window's class is the entry's StartupWMClass"
 click "$W" 305 45; settle 0.2; click "$W" 365 375; settle 0.2   # 1, then 36
-xdotool key --window "$W" Escape 2>/dev/null; wait_exit $ZP
+xdotool key --window "$W" Escape 2>/dev/null || true
+wait_exit $ZP || fail "the program did not end with status 0 on Escape"
 launch
 expect_eq "$(column)" "36 1" "results entered survive a restart"
-kill $ZP
+kill $ZP; wait_exit $ZP || true
 out=$(ZUNO=$zuno bash debian/tests/window 2>&1) && ok "the autopkgtest window test passes on it" \
   || fail "debian/tests/window: $out"
 
