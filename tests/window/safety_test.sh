@@ -21,7 +21,7 @@ must() { "$@" || fail "could not run: $*"; }
 newapp() { local d="$tmp/$1"; must mkdir -p "$d"; must cp "$ZUNO" "$d/zuno"; echo "$d"; }
 
 # The main windows shown now, one id a line; a new window is one not among them.
-shown() { xdotool search --onlyvisible --name "$TITLE" 2>/dev/null | sort; }
+shown() { { xdotool search --onlyvisible --name "$TITLE" 2>/dev/null || true; } | sort; }
 # new_window BEFORE: a window not among BEFORE, once there is one.
 new_window() { local w; w=$(comm -13 <(echo "$1") <(shown) | head -1); [[ -n "$w" ]] && echo "$w"; }
 # launch DIR [HOME [VAR=VALUE...]]: DIR/zuno, as the ordinary user when HOME is
@@ -37,10 +37,10 @@ launch() {
 # press WIN KEY: a key sent to a window. When the window closes or a new one
 # takes the focus before the release, the release goes to the old window as an
 # event and the server still holds the key down: it is released again.
-press() { xdotool key --window "$1" "$2" 2>/dev/null; xdotool keyup "$2"; }
+press() { xdotool key --window "$1" "$2" 2>/dev/null || true; xdotool keyup "$2" || true; }
 # quit WIN PID: Escape, then the exit status.
 quit() { press "$1" Escape; wait_exit "$2"; }
-windows() { shown | grep -c .; }
+windows() { shown | grep -c . || true; }
 # close_all: ends every main window still shown (a failed case's), through X.
 close_all() { local w; for w in $(shown); do must xdotool windowkill "$w"; done; }
 starts_with() { [[ "$(panel_text "$1")" == "$2"* ]]; }
@@ -56,14 +56,14 @@ lock_case() { # FOLDER WHAT HOW-THE-NAME-IS-TAKEN
   [[ -n "$first" ]] || { fail "$1: no first window"; return; }
   result "$first" 1
   as_user "$user_home" "$app/zuno" & local second=$!; track $second
-  wait_exit $second; local status=$?
+  local status=0; wait_exit $second || status=$?
   expect_eq "$status" 0 "$1 at the lock's name: a second start hands over and ends with status 0"
   expect_eq "$(windows)" 1 "$1 at the lock's name: no second window"
   expect_soon "$1 at the lock's name: the running window comes to the front" "$((first))" \
     bash -c 'echo $(( $(xprop -root _NET_ACTIVE_WINDOW | awk "{print \$NF}") ))'
   result "$first" 2
   expect_soon "$1 at the lock's name: the first window loses nothing" "01 02" hexbytes "$app/zuno.val"
-  quit "$first" $firstpid; expect_eq "$?" 0 "$1 at the lock's name: Escape ends it at once"
+  st=0; quit "$first" $firstpid || st=$?; expect_eq "$st" 0 "$1 at the lock's name: Escape ends it at once"
   close_all
 }
 lock() {
@@ -88,7 +88,7 @@ nolock() {
     xdotool windowmove --sync "$b" 600 0 || fail "could not move the second window"
     result "$a" 4; result "$b" 5   # each saves on top of the other's change
     expect_soon "two windows without a lock still lose nothing" "04 05" hexbytes "$app/zuno.val"
-    quit "$a" $apid; quit "$b" $bpid
+    quit "$a" $apid || true; quit "$b" $bpid || true
   else
     fail "a window did not appear without a lock"
   fi
@@ -103,7 +103,7 @@ unsaved() {
     app=$(newapp quit); must ln -s "$mnt/zuno.val" "$app/zuno.val"
     printf '\x01\x02\x03' >"$mnt/zuno.val"
     launch "$app"
-    dd if=/dev/zero of="$mnt/filler" bs=64k 2>/dev/null   # fails once the disk is full
+    dd if=/dev/zero of="$mnt/filler" bs=64k 2>/dev/null || true   # fails once the disk is full
     expect_eq "$(df --output=avail "$mnt" | tail -1 | tr -d ' ')" 0 "the small disk is full"
     result "$W" 5; result "$W" 6
     wait_for starts_with "$W" "Not saved: disk full" && ok "the panel says the results are not saved" \
@@ -124,17 +124,17 @@ unsaved() {
       fail "Escape with results not saved did not ask"
     fi
     must rm -f "$mnt/filler"
-    quit "$W" $ZP; expect_eq "$?" 0 "once there is room, Escape saves and ends with status 0"
+    st=0; quit "$W" $ZP || st=$?; expect_eq "$st" 0 "once there is room, Escape saves and ends with status 0"
     expect_eq "$(hexbytes "$mnt/zuno.val")" "01 02 03 05 06" "the results entered on the full disk are saved"
 
     launch "$app"
-    dd if=/dev/zero of="$mnt/filler" bs=64k 2>/dev/null
+    dd if=/dev/zero of="$mnt/filler" bs=64k 2>/dev/null || true   # until the disk is full
     result "$W" 7
     wait_for starts_with "$W" "Not saved" || fail "the save did not fail"
     must wmctrl -i -c "$W"
     if M=$(find_window "$ASK"); then
       click "$M" 315 102   # Quit anyway
-      wait_exit $ZP; expect_eq "$?" 0 "\"Quit anyway\" ends the program with status 0"
+      st=0; wait_exit $ZP || st=$?; expect_eq "$st" 0 "\"Quit anyway\" ends the program with status 0"
     else
       fail "the close box did not ask"
     fi
@@ -168,7 +168,7 @@ outside() {
   expect_eq "$(hexbytes "$app/zuno.val")" "01 03" "its results are kept, the click added"
   result "$W" 4
   wait_for starts_with "$W" "Reloaded" && fail "the note outlives the next change" || ok "the note goes at the next change"
-  quit "$W" $ZP; expect_eq "$?" 0 "nothing unsaved: Escape ends it at once"
+  st=0; quit "$W" $ZP || st=$?; expect_eq "$st" 0 "nothing unsaved: Escape ends it at once"
 }
 
 # --- a copied program with no results beside it uses the player's own
@@ -181,7 +181,7 @@ copied() {
   expect_eq "$(column_text "$W")" "2 1" "the player's own history shows"
   result "$W" 5
   expect_soon "and goes on in the player's own file" "01 02 05" hexbytes "$home/.local/state/zuno/zuno.val"
-  quit "$W" $ZP
+  quit "$W" $ZP || true
   [[ -e "$home/bin/zuno.val" ]] && fail "a new file was made beside the copy" || ok "no file is made beside the copy"
 }
 
@@ -197,7 +197,7 @@ temporaries() {
   expect_eq "$(cd "$app" && ls zuno.val.tmp* | sort | tr '\n' ' ')" \
     "$(printf '%s\n' zuno.val.tmp zuno.val.tmp.backup-2024 "zuno.val.tmp.$$" "zuno.val.tmp.${dead}x" | sort | tr '\n' ' ')" \
     "only the temporaries of a program that is gone are removed"
-  quit "$W" $ZP
+  quit "$W" $ZP || true
 }
 
 # --- a state path that is a file is named as such
@@ -207,7 +207,7 @@ reason() {
   launch "$app" "$user_home" XDG_STATE_HOME="$tmp/afile"
   wait_for starts_with "$W" "Not saved: not a folder" && ok "a state path that is a file: \"not a folder\"" \
     || fail "panel reads '$(panel_text "$W")'"
-  quit "$W" $ZP
+  quit "$W" $ZP || true
 }
 
 # ONLY=PART runs that part alone.
