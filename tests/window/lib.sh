@@ -204,9 +204,6 @@ close_window() {
   if [[ -n "${WM_DELETE:-}" ]]; then "$WM_DELETE" "$1"; else wmctrl -i -c "$1"; fi
 }
 
-# settle: (being replaced by waits for a state) a plain pause.
-settle() { sleep "${1:-0.3}"; }
-
 # Places of the other controls, in window coordinates.
 UP_AT="265 40"; MIDDLE_AT="265 100"; DOWN_AT="265 160"
 DEL_AT="400 7"; CLEAR_AT="400 382"; HELP_AT="322 399"; TIP_AT="387 399"

@@ -153,21 +153,18 @@ launch() {
   run DISPLAY="$DISPLAY" "$zuno" 2>>"$tmp/stderr" & ZP=$!
   track $ZP
   W=$(find_window "$TITLE") || { fail "window did not appear: $(cat "$tmp/stderr")"; finish; exit 1; }
-  settle 0.5
-}
-column() {
-  xdotool mousemove --window "$W" 400 200 key --window "$W" ctrl+a ctrl+c; settle 0.2
-  xclip -o -selection clipboard 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'
+  settled "$W"
 }
 launch
 class=$(xprop -id "$W" WM_CLASS | sed 's/.*, "\(.*\)"/\1/')
 expect_eq "$class" "$(sed -n 's/^StartupWMClass=//p' "$pkg"/usr/share/applications/*zuno*.desktop)" \
   "the window's class is the entry's StartupWMClass"
-click "$W" 305 45; settle 0.2; click "$W" 365 375; settle 0.2   # 1, then 36
-xdotool key --window "$W" Escape 2>/dev/null || true
+result "$W" 1; result "$W" 36
+expect_soon "results entered are saved in the player's state folder" "01 24" hexbytes "$home/.local/state/zuno/zuno.val"
+escape "$W"
 wait_exit $ZP || fail "the program did not end with status 0 on Escape"
 launch
-expect_eq "$(column)" "36 1" "results entered survive a restart"
+expect_eq "$(column_text "$W")" "36 1" "results entered survive a restart"
 kill $ZP; wait_exit $ZP || true
 out=$(ZUNO=$zuno bash debian/tests/window 2>&1) && ok "the autopkgtest window test passes on it" \
   || fail "debian/tests/window: $out"
