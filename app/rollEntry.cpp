@@ -6,6 +6,7 @@
 
 #include "app/betEngine.h"
 #include "app/panel.h"
+#include "app/undo.h"
 #include "app/zuno.h"
 #include "gui/panelHtml.h"
 
@@ -19,10 +20,16 @@ void delLast(Fl_Widget*, void*) {
   changeHistory(historyEdit::dropLast());
 }
 
-void clearAll(Fl_Widget*, void*) { changeHistory(historyEdit::clear()); }
+void clearAll(Fl_Widget*, void*) {
+  const std::string notKept = keepCleared(mvalues);
+  changeHistory(historyEdit::clear());
+  if (!notKept.empty()) setPanelWarning(panelWarning::notKept, "Cleared results not kept: " + notKept);
+}
 
-void changeHistory(const historyEdit& edit) {
-  applyEdit(mvalues, edit);
+void changeHistory(const historyEdit& edit, editSource from) {
+  undoSteps.record(applyEdit(mvalues, edit), from);
+  setPanelWarning(panelWarning::notPasted, "");
+  setPanelWarning(panelWarning::notKept, "");
   loadSaveDisplay();
   resetBets();
   seek();

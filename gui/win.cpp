@@ -2,8 +2,14 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
-#include <FL/filename.H>
 #include <FL/x.H>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+
+extern char** environ;
 
 void AppAllwaysOnTop(void* window) {
   auto* w = static_cast<Fl_Window*>(window);
@@ -27,9 +33,37 @@ void redrawWin(void* window) {
   Fl::flush();
 }
 
-bool OpenWebsite(const char* address) {
-  char msg[256];
-  return fl_open_uri(address, msg, sizeof msg) != 0;
+namespace {
+struct openerRun {
+  pid_t pid;
+  void (*failed)();
+  double every; // seconds between looks, growing: an opener may live as long as the browser
+};
+
+// Never blocks: the window stays live however long the opener takes.
+void watchOpener(void* data) {
+  auto* run = static_cast<openerRun*>(data);
+  int status = 0;
+  const pid_t got = waitpid(run->pid, &status, WNOHANG);
+  if (got == 0 || (got < 0 && errno == EINTR)) {
+    run->every = run->every < 1.0 ? run->every * 2 : 1.0;
+    Fl::add_timeout(run->every, watchOpener, run);
+    return;
+  }
+  if (got == run->pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) run->failed();
+  delete run;
+}
+} // namespace
+
+void OpenWebsite(const char* address, void (*failed)()) {
+  char opener[] = "xdg-open";
+  char* argv[] = {opener, const_cast<char*>(address), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) {
+    failed();
+    return;
+  }
+  Fl::add_timeout(0.05, watchOpener, new openerRun{pid, failed, 0.05});
 }
 
 unsigned long AppWindowId(void* window) {

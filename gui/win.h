@@ -9,9 +9,12 @@ void AppAllwaysOnTop(void* window);
 // computation that follows shows the state it starts from.
 void redrawWin(void* window);
 
-// Hands an address to the desktop's opener, without a shell. Returns false when
-// no opener (xdg-open or a known browser) could be started.
-bool OpenWebsite(const char* address);
+// Hands an address to the desktop's opener: xdg-open, found in PATH and
+// started without a shell, the address one argument. Returns at once; the
+// opener is watched from the event loop, and `failed` runs there when it could
+// not be started or ends with a failure status (xdg-open exits 3 when it
+// finds no browser).
+void OpenWebsite(const char* address, void (*failed)());
 
 // The window's X11 id, for another process to find it.
 unsigned long AppWindowId(void* window);
