@@ -11,6 +11,7 @@
 #include "app/undo.h"
 #include "app/zuno.h"
 #include "gui/fl.h"
+#include "gui/win.h"
 #include "state/filesystem.h"
 #include "state/historyText.h"
 #include "state/typedRolls.h"
@@ -78,6 +79,18 @@ void copy() {
   Fl::copy(text.data(), static_cast<int>(text.size()), 1);
 }
 
+void notPasted(const std::string& why);
+
+void paste() {
+  if (AppOwnsClipboard()) {
+    Fl::paste(*win, 1); // served from memory, as FL_PASTE
+    return;
+  }
+  std::string text;
+  if (AppClipboardText(text, 3.0)) pasteText(text.data(), text.size());
+  else notPasted("the clipboard holds no text");
+}
+
 bool controlKey(int key, int state) {
   switch (key) {
   case 'z':
@@ -94,7 +107,7 @@ bool controlKey(int key, int state) {
     return true;
   case 'v':
     enterWaiting();
-    Fl::paste(*win, 1);
+    paste();
     return true;
   default:
     return false; // Ctrl+A and the rest go on to the widgets

@@ -1,5 +1,6 @@
 #pragma once
 // Native-window services, over X11 and FLTK.
+#include <string>
 
 // Asks the window manager to keep the shown window above the others (EWMH
 // _NET_WM_STATE_ABOVE). Without a window manager nothing enforces it.
@@ -15,6 +16,16 @@ void redrawWin(void* window);
 // not be started or ends with a failure status (xdg-open exits 3 when it
 // finds no browser).
 void OpenWebsite(const char* address, void (*failed)());
+
+// True when this program holds the clipboard itself (FLTK's own paste serves it then).
+bool AppOwnsClipboard();
+
+// The text on the desktop's clipboard (CLIPBOARD, as UTF-8 or Latin-1), read
+// over a connection of its own so that a long text, sent in parts (INCR),
+// comes whole: FLTK 1.3.8 crashes on parts from an owner that gives no size.
+// Waits at most `seconds` for each part; false when no text came.
+// REQUIRES: !AppOwnsClipboard(), or it waits for itself until the time is up.
+bool AppClipboardText(std::string& text, double seconds);
 
 // The window's X11 id, for another process to find it.
 unsigned long AppWindowId(void* window);
