@@ -131,6 +131,16 @@ keys ctrl+z
 settled "$W"
 expect_eq "$(hexbytes "$app/zuno.val")" "$want 07" "once put back they are not offered again"
 
+# --- a long paste, which comes in parts (INCR) from an owner that gives no size
+seq 0 999999 | awk '{ print $1 % 37 }' >"$app/long.txt"
+xclip -i -selection clipboard <"$app/long.txt" || fail "xclip could not take the clipboard"
+before=$(stat -c %s "$app/zuno.val")
+keys ctrl+v
+size() { stat -c %s "$app/zuno.val"; }
+expect_soon "a million results paste in one change" $((before + 1000000)) size
+expect_eq "$(tail -c 3 "$app/zuno.val" | od -An -tu1 | tr -s ' ' | sed 's/^ //')" "$(tail -3 "$app/long.txt" | tr '\n' ' ' | sed 's/ $//')" \
+  "they end with the text's last results"
+
 # --- Tip when the opener exits with status 3: the address to copy
 click "$W" $TIP_AT
 message() {
