@@ -108,14 +108,18 @@ int main() {
   btseg->callback(seekCb);
   btseg->tooltip("Show another split of the same bets");
 
+  // A pressed result button, and a typed 1, 2 or 3 that waits for a second digit, shows this colour.
+  const Fl_Color pressedColor = fl_rgb_color(255, 214, 102);
   bt[0] = new Fl_Button(W - gridX, 0, 3 * cell, cell, "0");
   bt[0]->callback(cmdnew);
+  bt[0]->selection_color(pressedColor);
   for (int n = 1; n <= 36; ++n) {
     bt[n] = new Fl_Button(W - gridX + (n - 1) % 3 * cell, cell + (n - 1) / 3 * cell, cell, cell);
     char label[8];
     std::snprintf(label, sizeof label, "%d", n);
     bt[n]->copy_label(label);
     bt[n]->callback(cmdnew);
+    bt[n]->selection_color(pressedColor);
   }
 
   auto* del = new Fl_Button(W - columnX, 0, columnX, smallH, "del.");
