@@ -61,6 +61,22 @@ for c in "${cases[@]}"; do
   expect_file "typed '${c%%|*}' appends ${c#*|}" "$want"
 done
 
+# --- a waiting digit shows: its button in the pressed colour. The shot may come
+# after the pause has entered the digit; "3 Backspace" changes nothing either
+# way, so it is tried again then.
+shown=""
+for try in 1 2 3; do
+  keys 3
+  shot "$W" "$app/waiting.png"
+  keys BackSpace
+  [[ "$(pixel "$app/waiting.png" 357 50)" == ffd666 ]] && { shown=yes; break; }
+done
+expect_eq "$shown" yes "a typed 3 waiting for its second digit shows its button pressed"
+settled "$W"
+shot "$W" "$app/idle.png"
+expect_eq "$(pixel "$app/idle.png" 357 50)" c0c0c0 "no longer once Backspace dropped it"
+expect_eq "$(hexbytes "$app/zuno.val")" "$want" "3 then Backspace enters nothing"
+
 # --- no key repeats a click; Backspace with nothing waiting is del.
 result "$W" 30
 want="$want 1e"
