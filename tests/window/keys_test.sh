@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The keyboard in the built program: typed results, Space and Backspace, undo
 # and redo (also of a clear after a restart), the clipboard both ways, the
-# arrow keys, and Tip when the opener finds no browser.
-# Usage: keys_test.sh ZUNO DONATE_URL
+# arrow keys, drops of text and of a file, and Tip when the opener finds no
+# browser.
+# Usage: keys_test.sh ZUNO DONATE_URL DND_SOURCE
 source "$(dirname "$0")/lib.sh"
 ZUNO=$1
 URL=$2
+DND=$3
 TITLE='^Zuno 14\.3$'
 
 start_x
@@ -125,6 +127,15 @@ keys ctrl+v
 want="$want 08 09"
 expect_file "a pasted file's results are appended" "$want"
 [[ "$(panel_text "$W")" != *"Not pasted"* ]] && ok "the red line goes at the next change" || fail "it stays"
+"$DND" "$W" 100 100 text/uri-list "file://$app/results.txt" || fail "the window refused a dropped file"
+want="$want 08 09"
+expect_file "a dropped file is pasted" "$want"
+"$DND" "$W" 400 200 text/plain "10;11" || fail "the window refused dropped text"
+want="$want 0a 0b"
+expect_file "dropped text is pasted" "$want"
+keys ctrl+z
+want=${want% 0a 0b}
+expect_file "a drop is one undo step" "$want"
 
 # --- the arrow keys, once a split is shown
 expect_soon "a split is shown for all 37 numbers" 37 bets
