@@ -145,6 +145,11 @@ up=$(bets)
 keys Down
 expect_soon "then Down keeps the other side, as the down arrow" yes fewer_than "$up"
 expect_eq "$(hexbytes "$app/zuno.val")" "$want" "the arrow keys change no result"
+# Each result now starts a search that holds the program up to 0.8 s: the keys
+# typed meanwhile wait in the queue, and still give their results in order.
+keys 5 1 2 3 7
+want="$want 05 0c 03 07"
+expect_file "keys typed during searches give 5, 12, 3, 7" "$want"
 
 # --- a clear undone after a restart, once
 click "$W" $CLEAR_AT; expect_file "clear" ""
