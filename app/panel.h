@@ -3,8 +3,9 @@
 // player must know about (a failed save, say) while it lasts.
 #include <string>
 
-// The warnings, in the order their lines are shown.
-enum class panelWarning { reloaded, notLocked, notSaved, count };
+// The warnings, in the order their lines are shown. notPasted and notKept
+// speak of the player's last step and go at the next change of the history.
+enum class panelWarning { reloaded, notLocked, notSaved, notPasted, notKept, count };
 
 // Shows `body` (the engine's status, or the instructions) under the warnings.
 void setPanel(const std::string& body);

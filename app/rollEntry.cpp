@@ -6,6 +6,7 @@
 
 #include "app/betEngine.h"
 #include "app/panel.h"
+#include "app/undo.h"
 #include "app/zuno.h"
 #include "gui/fl.h"
 #include "gui/panelHtml.h"
@@ -20,14 +21,19 @@ void delLast(Fl_Widget*, void*) {
   changeHistory(historyEdit::dropLast());
 }
 
-void clearAll(Fl_Widget*, void*) { changeHistory(historyEdit::clear()); }
+void clearAll(Fl_Widget*, void*) {
+  const std::string notKept = keepCleared(mvalues);
+  changeHistory(historyEdit::clear());
+  if (!notKept.empty()) setPanelWarning(panelWarning::notKept, "Cleared results not kept: " + notKept);
+}
 
-void changeHistory(const historyEdit& edit) {
-  applyEdit(mvalues, edit);
+void changeHistory(const historyEdit& edit, editSource from) {
+  undoSteps.record(applyEdit(mvalues, edit), from);
+  setPanelWarning(panelWarning::notPasted, "");
+  setPanelWarning(panelWarning::notKept, "");
   loadSaveDisplay(edit);
-  if (stateAt.reloaded()) {
-    // The history was replaced under the player's edit: an undo stack is cleared here.
-  }
+  // The history was replaced under the player's edit: steps back from it no longer apply.
+  if (stateAt.reloaded()) forgetUndoSteps();
   resetBets();
   seek();
 }

@@ -5,6 +5,7 @@
 
 #include "state/history.h"
 #include "state/stateFile.h"
+#include "state/undoStack.h"
 
 class Fl_Double_Window;
 class Fl_Button;
@@ -31,9 +32,10 @@ void cmdnew(Fl_Widget* w, void*); // a result button: appends its number
 void delLast(Fl_Widget*, void*);  // "del.": drops the newest result, if any
 void clearAll(Fl_Widget*, void*); // "clear": drops every result
 
-// Every change of the history goes through here: applied, saved, shown in the
-// column, the bets made fresh and a new split searched for.
-void changeHistory(const historyEdit& edit);
+// Every change of the history goes through here: applied, its reverse filed
+// as an undo (or redo) step, saved, shown in the column, the bets made fresh
+// and a new split searched for.
+void changeHistory(const historyEdit& edit, editSource from = editSource::player);
 
 // At start-up: reads the state file into the empty history, writes it back
 // where it must be, and fills the history column.

@@ -11,7 +11,9 @@
 
 #include "app/betEngine.h"
 #include "app/commandLine.h"
+#include "app/keys.h"
 #include "app/panel.h"
+#include "app/undo.h"
 #include "app/zuno.h"
 #include "gui/display.h"
 #include "gui/fl.h"
@@ -92,51 +94,78 @@ int main(int argc, char** argv) {
   if (lock.state == instanceLock::busy) return handOver(lockPath);
   if (lock.state == instanceLock::none && lock.error)
     setPanelWarning(panelWarning::notLocked, "Not locked: " + failureText(lock.error));
+  setClearedPath(place.saveTo);
   if (!place.saveTo.empty()) {
     removeOwnTemporaries(place.saveTo);
     removeOwnTemporaries(lockPath);
+    removeOwnTemporaries(clearedPath());
   }
   stateAt = stateStore(place);
   Fl::scheme("gtk+");
 
-  win = new Fl_Double_Window(0, 0, winW, winH, "Zuno 14.3");
+  win = new zunoWindow(0, 0, winW, winH, "Zuno 14.3");
   win->callback(windowCallback);
   flicon(win);
   const int W = win->w();
 
   mygl = new ohlcGlWindow(0, 0, W - arrowsX, chartH);
+  mygl->tooltip("The charted side of the split over the last 24 results: a step up for a hit, "
+                "down for a miss, two results a candle.\nRight button, drag: move the view.\n"
+                "Left press, move, press: a trend line (Escape removes it while drawn).\n"
+                "Release left Ctrl, then press three times: a projection.");
   btcima = new Fl_Button(W - arrowsX, 0, arrowW, 80, "@8UpArrow");
   btcima->callback(up);
+  btcima->tooltip("Keep the bets on the charted side of the split (the number says how many). Key: Up");
   btbaixo = new Fl_Button(W - arrowsX, 120, arrowW, 80, "@2DnArrow");
   btbaixo->callback(down);
+  btbaixo->tooltip("Keep the bets on the other side (the number says how many). Key: Down");
   btseg = new Fl_Button(W - arrowsX, 80, arrowW, 40);
   btseg->callback(seekCb);
+  btseg->tooltip("Show another split of the same bets");
 
+  // A pressed result button, and a typed 1, 2 or 3 that waits for a second digit, shows this colour.
+  const Fl_Color pressedColor = fl_rgb_color(255, 214, 102);
   bt[0] = new Fl_Button(W - gridX, 0, 3 * cell, cell, "0");
   bt[0]->callback(cmdnew);
+  bt[0]->selection_color(pressedColor);
   for (int n = 1; n <= 36; ++n) {
     bt[n] = new Fl_Button(W - gridX + (n - 1) % 3 * cell, cell + (n - 1) / 3 * cell, cell, cell);
     char label[8];
     std::snprintf(label, sizeof label, "%d", n);
     bt[n]->copy_label(label);
     bt[n]->callback(cmdnew);
+    bt[n]->selection_color(pressedColor);
   }
 
-  (new Fl_Button(W - columnX, 0, columnX, smallH, "del."))->callback(delLast);
-  (new Fl_Button(W - columnX, clearY, columnX, smallH, "clear"))->callback(clearAll);
-  fldonate(W - footW, footY, footW, footH, "Tip");
-  flbtmsg(W - gridX, footY, footW, footH, "Help", helpText);
+  auto* del = new Fl_Button(W - columnX, 0, columnX, smallH, "del.");
+  del->callback(delLast);
+  del->tooltip("Remove the newest result. Key: Backspace. Ctrl+Z undoes any change, Ctrl+Y redoes it");
+  auto* clear = new Fl_Button(W - columnX, clearY, columnX, smallH, "clear");
+  clear->callback(clearAll);
+  clear->tooltip("Remove every result. Ctrl+Z brings them back, even after a restart "
+                 "(they are kept in zuno.val.cleared)");
+  fldonate(W - footW, footY, footW, footH, "Tip")->tooltip("Open the tip page in the web browser");
+  flbtmsg(W - gridX, footY, footW, footH, "Help", helpText)->tooltip("Short instructions");
 
   disp = new Fl_Help_View(W - columnX, columnTop, columnX, columnH);
   disp->textsize(15);
   disp->scrollbar_size(historyScrollbar);
   disp->value("<font face=Arial > <br></font>");
+  disp->tooltip("The results, newest on top. Type them: 0 to 36, a lone 1, 2 or 3 with Return.\n"
+                "Ctrl+C copies the history, oldest first; Ctrl+V or a drop adds results "
+                "from text or a text file.\nSelected text here is copied as it is.");
   loadHistory();
+  offerLastClear();
 
   tabler = new Fl_Help_View(0, panelY, W - panelRight, panelH);
   tabler->textsize(17);
+  tabler->tooltip("The numbers bet on: red a-b, two that touch on the layout; blue, a lone number");
   setPanel(inst);
   win->end();
+  // A button keeps no keyboard focus, so no key (Space) presses it again.
+  for (int i = 0; i < win->children(); ++i)
+    if (dynamic_cast<Fl_Button*>(win->child(i))) win->child(i)->clear_visible_focus();
+  Fl::event_dispatch(keysDispatch);
 
   resetBets();
   mygl->hide(); // loading the GL driver takes most of start-up: paint the widgets first

@@ -88,11 +88,26 @@ Fl_Button* flbtmsg(int x, int y, int w, int h, std::string label, std::string te
   return b;
 }
 
-// With no opener to start, the address is shown instead so that it can be copied.
-static void openDonation(Fl_Widget*, void*) {
-  if (!OpenWebsite(ZUNO_DONATE_URL))
-    flmsg(std::string("No web browser could be started. The tip page is:\n") + ZUNO_DONATE_URL);
+// When the opener cannot start or fails, the address is shown instead so that it can be copied.
+static void showDonationAddress() {
+  flmsg(std::string("No web browser could be started. The tip page is:\n") + ZUNO_DONATE_URL);
 }
+
+static void openDonation(Fl_Widget*, void*) { OpenWebsite(ZUNO_DONATE_URL, showDonationAddress); }
+
+namespace {
+// FLTK 1.3 keeps to itself whether a help view holds a selection (there is one
+// selection for all of them); an explicit instantiation may name private
+// members, and this one reads the two that say it.
+template <int* Selected, Fl_Help_View** Current>
+struct selectionPeek {
+  friend bool holdsSelection(const Fl_Help_View* view) { return *Selected && *Current == view; }
+};
+bool holdsSelection(const Fl_Help_View* view);
+template struct selectionPeek<&Fl_Help_View::selected, &Fl_Help_View::current_view>;
+} // namespace
+
+bool flHasSelection(const Fl_Help_View* view) { return holdsSelection(view); }
 
 Fl_Button* fldonate(int x, int y, int w, int h, std::string label) {
   auto* b = new Fl_Button(x, y, w, h);

@@ -3,6 +3,7 @@
 #include <string>
 
 class Fl_Button;
+class Fl_Help_View;
 
 // Gives the window the application icon and the program's background colour.
 void flicon(void* window);
@@ -19,5 +20,9 @@ bool flquit(const std::string& text);
 // A button in the current group that opens flmsg(text) when pressed.
 Fl_Button* flbtmsg(int x, int y, int w, int h, std::string label, std::string text);
 
-// A button in the current group that opens the donation page in the browser.
+// A button in the current group that opens the donation page in the browser,
+// or shows its address when no browser can be started.
 Fl_Button* fldonate(int x, int y, int w, int h, std::string label);
+
+// True when text is selected in that help view (what its Ctrl+C would copy).
+bool flHasSelection(const Fl_Help_View* view);

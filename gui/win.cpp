@@ -2,8 +2,17 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
-#include <FL/filename.H>
 #include <FL/x.H>
+
+#include <X11/Xatom.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
+
+extern char** environ;
 
 void AppAllwaysOnTop(void* window) {
   auto* w = static_cast<Fl_Window*>(window);
@@ -27,9 +36,37 @@ void redrawWin(void* window) {
   Fl::flush();
 }
 
-bool OpenWebsite(const char* address) {
-  char msg[256];
-  return fl_open_uri(address, msg, sizeof msg) != 0;
+namespace {
+struct openerRun {
+  pid_t pid;
+  void (*failed)();
+  double every; // seconds between looks, growing: an opener may live as long as the browser
+};
+
+// Never blocks: the window stays live however long the opener takes.
+void watchOpener(void* data) {
+  auto* run = static_cast<openerRun*>(data);
+  int status = 0;
+  const pid_t got = waitpid(run->pid, &status, WNOHANG);
+  if (got == 0 || (got < 0 && errno == EINTR)) {
+    run->every = run->every < 1.0 ? run->every * 2 : 1.0;
+    Fl::add_timeout(run->every, watchOpener, run);
+    return;
+  }
+  if (got == run->pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) run->failed();
+  delete run;
+}
+} // namespace
+
+void OpenWebsite(const char* address, void (*failed)()) {
+  char opener[] = "xdg-open";
+  char* argv[] = {opener, const_cast<char*>(address), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) {
+    failed();
+    return;
+  }
+  Fl::add_timeout(0.05, watchOpener, new openerRun{pid, failed, 0.05});
 }
 
 unsigned long AppWindowId(void* window) {
@@ -54,4 +91,96 @@ void AppActivateWindow(unsigned long id) {
   XSync(d, False);
   XSetErrorHandler(previous);
   XCloseDisplay(d);
+}
+
+// FLTK owns its selections through this window; libfltk exports it, though x.H
+// declares it for FLTK's own sources only.
+extern Window fl_message_window;
+
+bool AppOwnsClipboard() {
+  fl_open_display();
+  const Atom clipboard = XInternAtom(fl_display, "CLIPBOARD", False);
+  return XGetSelectionOwner(fl_display, clipboard) == fl_message_window;
+}
+
+namespace {
+// Waits for an event of `type` on `w` for which `wanted` holds, up to `seconds`.
+template <typename Pred>
+bool waitEvent(Display* d, Window w, int type, double seconds, XEvent& e, Pred wanted) {
+  using clock = std::chrono::steady_clock;
+  const auto end = clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(seconds));
+  for (;;) {
+    while (XCheckTypedWindowEvent(d, w, type, &e))
+      if (wanted(e)) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    poll(&p, 1, static_cast<int>(left));
+    XEventsQueued(d, QueuedAfterReading);
+  }
+}
+
+// Reads and deletes the property; false unless it holds 8-bit data.
+bool takeProperty(Display* d, Window w, Atom prop, Atom& type, std::string& out) {
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, prop, 0, 0x1fffffff, True, AnyPropertyType, &type, &format, &items, &after,
+                         &data) != Success)
+    return false;
+  const bool bytes = format == 8;
+  if (bytes && data) out.assign(reinterpret_cast<char*>(data), items);
+  if (data) XFree(data);
+  return bytes || type == XInternAtom(d, "INCR", False);
+}
+} // namespace
+
+bool AppClipboardText(std::string& text, double seconds) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return false;
+  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(d, w, PropertyChangeMask);
+  const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+  const Atom prop = XInternAtom(d, "ZUNO_PASTE", False);
+  const Atom incr = XInternAtom(d, "INCR", False);
+  bool got = false;
+  for (Atom target : {XInternAtom(d, "UTF8_STRING", False), XA_STRING}) {
+    XConvertSelection(d, clipboard, target, prop, w, CurrentTime);
+    XEvent e;
+    if (!waitEvent(d, w, SelectionNotify, seconds, e, [](const XEvent&) { return true; })) break;
+    if (e.xselection.property == None) continue; // not in that form: try the next
+    // The owner's setting of the property was notified before: drop that
+    // notice, so that only the parts sent after the read below count.
+    XSync(d, False);
+    while (XCheckTypedWindowEvent(d, w, PropertyNotify, &e)) {
+    }
+    Atom type = None;
+    if (!takeProperty(d, w, prop, type, text)) break;
+    if (type != incr) {
+      got = true;
+      break;
+    }
+    // Parts follow, each announced by a new value of the property, until an empty one.
+    text.clear();
+    for (;;) {
+      if (!waitEvent(d, w, PropertyNotify, seconds, e, [prop](const XEvent& ev) {
+            return ev.xproperty.atom == prop && ev.xproperty.state == PropertyNewValue;
+          }))
+        break;
+      std::string part;
+      if (!takeProperty(d, w, prop, type, part)) break;
+      if (part.empty()) {
+        got = true;
+        break;
+      }
+      text += part;
+    }
+    break;
+  }
+  XDestroyWindow(d, w);
+  XSync(d, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(d);
+  return got;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Native-window services, over X11 and FLTK.
+#include <string>
 
 // Asks the window manager to keep the shown window above the others (EWMH
 // _NET_WM_STATE_ABOVE). Without a window manager nothing enforces it.
@@ -9,9 +10,22 @@ void AppAllwaysOnTop(void* window);
 // computation that follows shows the state it starts from.
 void redrawWin(void* window);
 
-// Hands an address to the desktop's opener, without a shell. Returns false when
-// no opener (xdg-open or a known browser) could be started.
-bool OpenWebsite(const char* address);
+// Hands an address to the desktop's opener: xdg-open, found in PATH and
+// started without a shell, the address one argument. Returns at once; the
+// opener is watched from the event loop, and `failed` runs there when it could
+// not be started or ends with a failure status (xdg-open exits 3 when it
+// finds no browser).
+void OpenWebsite(const char* address, void (*failed)());
+
+// True when this program holds the clipboard itself (FLTK's own paste serves it then).
+bool AppOwnsClipboard();
+
+// The text on the desktop's clipboard (CLIPBOARD, as UTF-8 or Latin-1), read
+// over a connection of its own so that a long text, sent in parts (INCR),
+// comes whole: FLTK 1.3.8 crashes on parts from an owner that gives no size.
+// Waits at most `seconds` for each part; false when no text came.
+// REQUIRES: !AppOwnsClipboard(), or it waits for itself until the time is up.
+bool AppClipboardText(std::string& text, double seconds);
 
 // The window's X11 id, for another process to find it.
 unsigned long AppWindowId(void* window);

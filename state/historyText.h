@@ -1,0 +1,25 @@
+#pragma once
+// The roll history as plain text, for the clipboard and for dropped files.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// One result per line, oldest first, each line ending in '\n'.
+std::string historyText(const std::vector<int>& rolls);
+
+// What a paste holds.
+struct pastedRolls {
+  std::vector<int> rolls; // oldest first; empty unless ok
+  bool ok = false;
+  std::string problem;    // when not ok: the first bad token and where it is, in a few words
+};
+
+// Reads results 0..36 written in decimal and separated by any mix of spaces,
+// tabs, commas, semicolons and line ends (a leading UTF-8 byte order mark is
+// skipped). Anything else makes the whole text fail, naming the first bad
+// token by its item number and line; so does a text with no result at all.
+pastedRolls parseHistoryText(const char* text, size_t len);
+
+// The files of a text/uri-list ("file:///tmp/a%20b.txt" lines, '#' lines
+// ignored), %-escapes decoded; empty when the text is not such a list.
+std::vector<std::string> fileUriPaths(const std::string& text);
