@@ -20,17 +20,16 @@ printf '#!/bin/sh\nexit 3\n' >"$bin/xdg-open"
 chmod +x "$bin/xdg-open"
 
 launch() {
-  xdotool keyup Escape 2>/dev/null # a key sent to a window that then closed may be left down
   (cd "$app" && PATH="$bin:$PATH" exec ./zuno) & ZP=$!
   track $ZP
   W=$(find_window "$TITLE") || { fail "window did not appear"; finish; exit 1; }
   settled "$W"
 }
-quit() { xdotool key --window "$W" Escape; wait_exit $ZP; }
+quit() { escape "$W"; wait_exit $ZP; }
 keys() { xdotool key --window "$W" "$@" || fail "xdotool key $*"; }
 # expect_file MESSAGE BYTES: the state file comes to hold BYTES (hex, spaced).
 expect_file() { expect_soon "$1" "$2" hexbytes "$app/zuno.val"; }
-put_clipboard() { printf '%s' "$1" | xclip -i -selection clipboard || fail "xclip could not take the clipboard"; }
+put_clipboard() { set_clipboard "$1" || fail "xclip could not take the clipboard"; }
 clipboard() { xclip -o -selection clipboard 2>/dev/null; }
 # as_lines BYTES: the results as decimal text, one a line.
 as_lines() { local b; for b in $1; do echo $((16#$b)); done; }
@@ -154,11 +153,11 @@ expect_file "keys typed during searches give 5, 12, 3, 7" "$want"
 # --- a clear undone after a restart, once
 click "$W" $CLEAR_AT; expect_file "clear" ""
 keys 7;               expect_file "a result after the clear" "07"
-quit; expect_eq "$?" 0 "Escape still ends the program"
+st=0; quit || st=$?; expect_eq "$st" 0 "Escape still ends the program"
 launch
 keys ctrl+z
 expect_file "after a restart Ctrl+Z puts the cleared results back in front" "$want 07"
-quit >/dev/null; launch
+quit || true; launch
 keys ctrl+z
 settled "$W"
 expect_eq "$(hexbytes "$app/zuno.val")" "$want 07" "once put back they are not offered again"

@@ -3,7 +3,12 @@
 # totals and sets the exit status.
 set -Eeuo pipefail
 # A command that fails outside a check ends the test, saying where.
-trap 'echo "FAIL - ${BASH_SOURCE[0]##*/}:$LINENO: $BASH_COMMAND exited $?" >&2' ERR
+_on_error() {
+  local status=$? i where=""
+  for ((i = 1; i < ${#BASH_SOURCE[@]}; i++)); do where+=" ${BASH_SOURCE[i]##*/}:${BASH_LINENO[i - 1]}"; done
+  echo "FAIL - $BASH_COMMAND exited $status, at$where" >&2
+}
+trap _on_error ERR
 
 PASSED=0
 FAILED=0
@@ -25,6 +30,7 @@ expect_eq() {
 
 finish() {
   echo "$PASSED passed, $FAILED failed"
+  trap - ERR
   if ((FAILED == 0)); then exit 0; else exit 1; fi
 }
 
@@ -146,7 +152,9 @@ expect_soon() {
 set_clipboard() {
   local end=$((SECONDS + DEADLINE))
   printf '%s' "$1" | xclip -i -selection clipboard 2>/dev/null || return 1
-  until [[ "$(xclip -o -selection clipboard 2>/dev/null)" == "$1" ]]; do
+  local got
+  # (the dot keeps the text's own final line ends through the substitution)
+  until got=$(xclip -o -selection clipboard 2>/dev/null; echo .) && [[ "${got%.}" == "$1" ]]; do
     ((SECONDS >= end)) && return 1
     sleep 0.02
   done
