@@ -106,6 +106,19 @@ find_window() {
   return 1
 }
 
+# window_of PID TITLE_REGEX: the id of the visible window of that process with
+# that title, once there is one (false after DEADLINE seconds).
+window_of() {
+  local id end=$((SECONDS + DEADLINE))
+  while :; do
+    id=$(xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -1 || true)
+    [[ -n "$id" ]] && { echo "$id"; return 0; }
+    ((SECONDS >= end)) && return 1
+    kill -0 "$1" 2>/dev/null || return 1
+    sleep 0.05
+  done
+}
+
 # wait_gone TITLE_REGEX: true once no visible window has that title (up to 10 s).
 wait_gone() {
   local i
@@ -246,6 +259,17 @@ as_user() {
     setpriv --reuid=nobody --regid=nogroup --clear-groups env -u XDG_STATE_HOME HOME="$home" "$@"
   else
     env -u XDG_STATE_HOME HOME="$home" "$@"
+  fi
+}
+
+# exec_as_user HOME CMD...: as_user, in place of the calling (sub)shell, so that
+# `exec_as_user HOME CMD &` gives $! the program's own process id.
+exec_as_user() {
+  local home=$1; shift
+  if (($(id -u) == 0)); then
+    exec setpriv --reuid=nobody --regid=nogroup --clear-groups env -u XDG_STATE_HOME HOME="$home" "$@"
+  else
+    exec env -u XDG_STATE_HOME HOME="$home" "$@"
   fi
 }
 

@@ -7,7 +7,7 @@ ZUNO=$1
 TITLE='^Zuno 14\.3$'
 
 start_x
-openbox >/dev/null 2>&1 & track $!
+start_wm || fail "openbox did not start"
 tmp=$(mktemp -d); mnt=""
 on_exit 'chmod -R u+rwx "$tmp"; rm -rf "$tmp"'
 on_exit '[[ -z "$mnt" ]] || as_root umount "$mnt"'
@@ -16,13 +16,14 @@ chmod 755 "$tmp"
 # launch DIR [as-user HOME]: starts DIR/zuno; sets ZP and W.
 launch() {
   if [[ "${2:-}" == as-user ]]; then
-    as_user "$3" "$1/zuno" & ZP=$!
+    exec_as_user "$3" "$1/zuno" 2>"$tmp/stderr" & ZP=$!
   else
-    "$1/zuno" & ZP=$!
+    "$1/zuno" 2>"$tmp/stderr" & ZP=$!
   fi
   track $ZP
-  W=$(xdotool search --sync --onlyvisible --pid $ZP --name "$TITLE" 2>/dev/null | head -1)
-  [[ -n "$W" ]] || { fail "window did not appear"; finish; exit 1; }
+  W=$(window_of $ZP "$TITLE") || {
+    local st=running; kill -0 $ZP 2>/dev/null || { st=0; wait $ZP || st=$?; }
+    fail "window of $1 did not appear (program: $st, $(cat "$tmp/stderr"))"; finish; }
   settled "$W"
 }
 quit() { local st=0; escape "$W"; wait_exit $ZP || st=$?; ((st == 0)) || fail "the program ended with status $st"; }
