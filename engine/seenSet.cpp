@@ -1,16 +1,17 @@
 #include "engine/seenSet.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <system_error>
 #include <thread>
-#include <utility>
-#include <vector>
+
+#include "engine/memoryLimits.h"
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23 // Linux 5.14; older kernels refuse it
@@ -33,35 +34,50 @@ int log2Of(uint32_t lines) { return 31 - __builtin_clz(lines); }
 
 constexpr size_t kHugePage = size_t{2} << 20;
 bool hugePages = true;
+long mapsLeft = -1; // maps that may still succeed; -1: no limit (see refuseMapsAfter)
 
+bool ownsLines(const seenPart& p) { return p.lines != seenPart::noLines; }
+
+void* mapAnonymous(size_t bytes, int flags) {
+  if (mapsLeft == 0) return MAP_FAILED;
+  if (mapsLeft > 0) --mapsLeft;
+  return mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
+}
+
+// Zeroed lines, or nullptr when the system has no memory to give.
 uint32_t* mapLines(uint32_t lines, bool populate) {
   const size_t bytes = size_t{lines} * kLineBytes;
   if (bytes < kHugePage || !hugePages) {
     // Fresh anonymous pages are zero; MAP_POPULATE faults them in now rather
     // than inside a search.
-    void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0), -1, 0);
-    if (m == MAP_FAILED) throw std::bad_alloc();
-    return static_cast<uint32_t*>(m);
+    void* m = mapAnonymous(bytes, populate ? MAP_POPULATE : 0);
+    return m == MAP_FAILED ? nullptr : static_cast<uint32_t*>(m);
   }
   // A big table is asked for in huge pages: a lookup of a random line then
   // seldom needs a page walk (with 4 KB pages nearly every one does, and that
   // more than doubles a candidate's cost at a few hundred MB). The mapping is
   // cut to a huge-page boundary so that every page of it can be huge.
-  void* m = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (m == MAP_FAILED) throw std::bad_alloc();
+  void* m = mapAnonymous(bytes + kHugePage, 0);
+  if (m == MAP_FAILED) return nullptr;
   char* const raw = static_cast<char*>(m);
   char* const at = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(raw) + kHugePage - 1) & ~(kHugePage - 1));
   if (at > raw) munmap(raw, static_cast<size_t>(at - raw));
   munmap(at + bytes, static_cast<size_t>(raw + kHugePage - at));
   madvise(at, bytes, MADV_HUGEPAGE); // only a hint: without it the pages are small
-  if (populate && madvise(at, bytes, MADV_POPULATE_WRITE) != 0)
+  if (populate && madvise(at, bytes, MADV_POPULATE_WRITE) != 0) {
+    if (errno != EINVAL) { // no memory behind the mapping: touching it could only kill us
+      munmap(at, bytes);
+      return nullptr;
+    }
     for (size_t b = 0; b < bytes; b += 4096) at[b] = 0; // kernels before 5.14
+  }
   return reinterpret_cast<uint32_t*>(at);
 }
 
+uint32_t lineOf(const seenPart& p, uint32_t v) { return static_cast<uint32_t>(uint64_t{v} >> p.shift); }
+
 void place(seenPart& p, uint32_t v) {
-  for (uint32_t line = v >> p.shift;; line = (line + 1) & p.lineMask) {
+  for (uint32_t line = lineOf(p, v);; line = (line + 1) & p.lineMask) {
     uint32_t* slots = p.lines + size_t{line} * seenSet::kSlotsPerLine;
     for (int s = 0; s < seenSet::kSlotsPerLine; ++s)
       if (slots[s] == 0) {
@@ -71,31 +87,45 @@ void place(seenPart& p, uint32_t v) {
   }
 }
 
+void unmapLines(seenPart& p) {
+  if (ownsLines(p)) munmap(p.lines, (p.lineMask + size_t{1}) * kLineBytes);
+  p = seenPart{};
+}
+
 } // namespace
+
+alignas(64) uint32_t seenPart::noLines[seenSet::kSlotsPerLine] = {};
 
 void seenSet::askHugePages(bool on) { hugePages = on; }
 
-size_t seenSet::defaultBound() {
-  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-  const size_t gib = size_t{1} << 30;
-  if (pages <= 0 || pageSize <= 0) return gib;
-  const size_t eighth = static_cast<size_t>(pages) * static_cast<size_t>(pageSize) / 8;
-  return eighth < gib ? eighth : gib;
-}
+void seenSet::refuseMapsAfter(long maps) { mapsLeft = maps; }
 
-seenSet::seenSet(size_t boundBytes, size_t ahead) : ahead_(ahead) {
+size_t seenSet::defaultBound() { return seenBoundFor(currentLimits(), 0); }
+
+uint32_t seenSet::maxLinesFor(size_t boundBytes) {
   const size_t perPart = boundBytes / kParts / kLineBytes;
-  maxLines_ = kMinLines;
-  while (maxLines_ * size_t{2} <= perPart && maxLines_ < (uint32_t{1} << 26)) maxLines_ *= 2;
+  uint32_t lines = kMinLines;
+  while (lines * size_t{2} <= perPart && lines < (uint32_t{1} << 26)) lines *= 2;
+  return lines;
 }
 
-seenSet::seenSet(const seenSet& other) : maxLines_(other.maxLines_), ahead_(other.ahead_) {
+seenSet::seenSet() : seenSet(defaultBound()) { followLimits_ = true; }
+
+seenSet::seenSet(size_t boundBytes, size_t ahead) : maxLines_(maxLinesFor(boundBytes)), ahead_(ahead) {}
+
+seenSet::seenSet(const seenSet& other)
+    : maxLines_(other.maxLines_), ahead_(other.ahead_), followLimits_(other.followLimits_) {
   for (int i = 0; i < kParts; ++i) {
     const seenPart& o = other.parts_[i];
     seenPart& p = parts_[i];
     p = o;
-    if (o.lines) {
+    if (ownsLines(o)) {
       p.lines = mapLines(o.lineMask + 1, false);
+      if (!p.lines) {
+        p.lines = seenPart::noLines;
+        release();
+        throw std::bad_alloc();
+      }
       std::memcpy(p.lines, o.lines, (o.lineMask + size_t{1}) * kLineBytes);
     }
   }
@@ -108,7 +138,8 @@ seenSet& seenSet::operator=(const seenSet& other) {
     std::memcpy(static_cast<void*>(parts_), copy.parts_, sizeof parts_);
     maxLines_ = copy.maxLines_;
     ahead_ = copy.ahead_;
-    for (seenPart& p : copy.parts_) p.lines = nullptr; // now ours
+    followLimits_ = copy.followLimits_;
+    for (seenPart& p : copy.parts_) p = seenPart{}; // now ours
   }
   return *this;
 }
@@ -116,10 +147,7 @@ seenSet& seenSet::operator=(const seenSet& other) {
 seenSet::~seenSet() { release(); }
 
 void seenSet::release() {
-  for (seenPart& p : parts_) {
-    if (p.lines) munmap(p.lines, (p.lineMask + size_t{1}) * kLineBytes);
-    p = seenPart{};
-  }
+  for (seenPart& p : parts_) unmapLines(p);
 }
 
 namespace {
@@ -155,7 +183,7 @@ bool seenSet::insert(uint64_t key) {
     return true;
   }
   if (p.used >= p.limit) makeRoom(i);
-  for (uint32_t line = v >> p.shift;; line = (line + 1) & p.lineMask) {
+  for (uint32_t line = lineOf(p, v);; line = (line + 1) & p.lineMask) {
     uint32_t* slots = p.lines + size_t{line} * kSlotsPerLine;
     for (int s = 0; s < kSlotsPerLine; ++s) {
       if (slots[s] == v) return false;
@@ -175,8 +203,7 @@ bool seenSet::contains(uint64_t key) const {
   const seenPart& p = parts_[h >> 32];
   const uint32_t v = static_cast<uint32_t>(h);
   if (v == 0) return p.hasZero;
-  if (!p.lines) return false;
-  for (uint32_t line = v >> p.shift;; line = (line + 1) & p.lineMask) {
+  for (uint32_t line = lineOf(p, v);; line = (line + 1) & p.lineMask) {
     const uint32_t* slots = p.lines + size_t{line} * kSlotsPerLine;
     for (int s = 0; s < kSlotsPerLine; ++s) {
       if (slots[s] == v) return true;
@@ -194,20 +221,16 @@ size_t seenSet::size() const {
 size_t seenSet::bytes() const {
   size_t n = sizeof(*this);
   for (const seenPart& p : parts_)
-    if (p.lines) n += (p.lineMask + size_t{1}) * kLineBytes;
+    if (ownsLines(p)) n += (p.lineMask + size_t{1}) * kLineBytes;
   return n;
 }
 
 bool seenSet::makeRoom(int i) {
   seenPart& p = parts_[i];
-  if (!p.lines) {
-    resize(p, kMinLines, false);
-    return true;
-  }
+  if (!ownsLines(p)) return resize(p, kMinLines, false);
   if (p.used < p.limit) return true;
   if (p.lineMask + 1 >= maxLines_) return false;
-  resize(p, (p.lineMask + 1) * 2, false);
-  return true;
+  return resize(p, (p.lineMask + 1) * 2, false);
 }
 
 uint32_t seenSet::linesFor(size_t entries) const {
@@ -216,15 +239,16 @@ uint32_t seenSet::linesFor(size_t entries) const {
   return lines;
 }
 
-void seenSet::resize(seenPart& p, uint32_t lines, bool populate) {
+bool seenSet::resize(seenPart& p, uint32_t lines, bool populate) {
   seenPart grown;
   grown.lines = mapLines(lines, populate);
+  if (!grown.lines) return false; // the table stays as it is: full, it records nothing more
   grown.lineMask = lines - 1;
   grown.shift = 32 - log2Of(lines);
   grown.used = p.used;
   grown.limit = limitFor(lines);
   grown.hasZero = p.hasZero;
-  if (p.lines) {
+  if (ownsLines(p)) {
     // The lines are in order of the top bits of what they hold, so the new
     // table is written front to back.
     const size_t slots = (p.lineMask + size_t{1}) * kSlotsPerLine;
@@ -233,6 +257,7 @@ void seenSet::resize(seenPart& p, uint32_t lines, bool populate) {
     munmap(p.lines, (p.lineMask + size_t{1}) * kLineBytes);
   }
   p = grown;
+  return true;
 }
 
 void seenSet::sawSearch(size_t judged) {
@@ -240,13 +265,14 @@ void seenSet::sawSearch(size_t judged) {
 }
 
 void seenSet::reserve(size_t more) {
+  if (followLimits_) maxLines_ = maxLinesFor(seenBoundFor(currentLimits(), bytes()));
   const size_t perPart = more / kParts + more / 128 + 64; // the share of one table, and room for chance
   constexpr int kEarly = 4;
   seenPart* early[kEarly] = {};
   double load[kEarly] = {};
   for (seenPart& p : parts_) {
     const uint32_t want = linesFor(p.used + perPart);
-    if (!p.lines || want > p.lineMask + 1) {
+    if (!ownsLines(p) || want > p.lineMask + 1) {
       resize(p, want, true);
       continue;
     }
@@ -267,13 +293,18 @@ void seenSet::reserve(size_t more) {
 
 void seenSet::clear() {
   const uint32_t keep = linesFor(ahead_ / kParts + ahead_ / 128 + 64);
-  std::vector<std::pair<char*, size_t>> tails;
+  struct range {
+    char* at;
+    size_t bytes;
+  };
+  std::array<range, kParts> tails{};
+  int count = 0;
   for (seenPart& p : parts_) {
-    if (!p.lines) continue;
+    if (!ownsLines(p)) continue;
     const uint32_t lines = p.lineMask + 1;
     if (lines > keep) {
       // The table's head stays (its pages are already in), the rest goes back.
-      tails.emplace_back(reinterpret_cast<char*>(p.lines) + size_t{keep} * kLineBytes, size_t{lines - keep} * kLineBytes);
+      tails[count++] = {reinterpret_cast<char*>(p.lines) + size_t{keep} * kLineBytes, size_t{lines - keep} * kLineBytes};
       p.lineMask = keep - 1;
       p.shift = 32 - log2Of(keep);
       p.limit = limitFor(keep);
@@ -287,13 +318,13 @@ void seenSet::clear() {
   // Handing a gigabyte of pages back takes the kernel about 80 ms here; a
   // helper thread does it, so that a new result costs the same at any size.
   // The thread touches nothing but these unmapped ranges.
-  const auto unmapTails = [tails] {
-    for (const auto& t : tails) munmap(t.first, t.second);
+  const auto unmapTails = [tails, count] {
+    for (int k = 0; k < count; ++k) munmap(tails[k].at, tails[k].bytes);
   };
-  if (tails.empty()) return;
+  if (count == 0) return;
   try {
     std::thread(unmapTails).detach();
-  } catch (const std::system_error&) { // no thread to be had: do it here
+  } catch (const std::exception&) { // no thread to be had (nor its memory): do it here
     unmapTails();
   }
 }

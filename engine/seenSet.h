@@ -5,9 +5,14 @@
 // One of the seen set's 32 tables: lines of 16 four-byte slots (one cache line
 // each), filled from the front; 0 marks a free slot.
 struct seenPart {
-  uint32_t* lines = nullptr; // lineMask + 1 lines of 16 slots, 64-byte aligned
+  // The line of every table without memory of its own: empty and never
+  // written (a table grows before it records anything), so that a lookup needs
+  // no test for a missing table.
+  alignas(64) static uint32_t noLines[16];
+
+  uint32_t* lines = noLines; // lineMask + 1 lines of 16 slots, 64-byte aligned
   uint32_t lineMask = 0;
-  int shift = 32;            // the line of stored bits v is v >> shift
+  int shift = 32;            // the line of stored bits v is v >> shift, v taken as 64 bits
   uint32_t used = 0;         // occupied slots
   uint32_t limit = 0;        // recording more needs the table to grow first
   bool hasZero = false;      // the one key whose stored bits are 0
@@ -19,26 +24,35 @@ struct seenPart {
 //
 // The set is bounded: once a table has reached its share of the bound and is
 // full, new keys are no longer recorded (insert still reports them as new).
-// Tables grow ahead of need in reserve(), outside the search's time box, and
-// clear() gives the memory back.
+// The same holds when the system refuses a table memory: the set goes on
+// without recording, it never throws. Tables grow ahead of need in reserve(),
+// outside the search's time box, and clear() gives the memory back.
 class seenSet {
 public:
   static constexpr int kSlotsPerLine = 16;
   static constexpr int kParts = 32;
 
-  // Bytes the tables may take: 1 GiB or an eighth of physical memory,
-  // whichever is smaller.
+  // Bytes the tables may take now: 1 GiB, at most an eighth of physical memory
+  // and of the room under the process's limits (see memoryLimits.h).
   static size_t defaultBound();
 
   // Whether tables mapped from now on ask for huge pages once they are big
   // (on by default; the benchmark compares).
   static void askHugePages(bool on);
 
+  // For tests: memory maps asked for from now on fail once `maps` more have
+  // succeeded (-1: never).
+  static void refuseMapsAfter(long maps);
+
   static constexpr size_t kAhead = size_t{4} << 20;
 
-  // `ahead`: the inserts expected between two reserve() calls at first (see ahead()).
-  explicit seenSet(size_t boundBytes = defaultBound(), size_t ahead = kAhead);
-  seenSet(const seenSet& other);
+  // A set bounded by defaultBound(), taken again at every reserve(): the room
+  // under the limits changes as the rest of the program takes memory.
+  seenSet();
+  // A set of a fixed bound. `ahead`: the inserts expected between two
+  // reserve() calls at first (see ahead()).
+  explicit seenSet(size_t boundBytes, size_t ahead = kAhead);
+  seenSet(const seenSet& other); // throws std::bad_alloc when there is no memory for the copy
   seenSet& operator=(const seenSet& other);
   ~seenSet();
 
@@ -69,7 +83,7 @@ public:
   size_t bound() const { return maxLines_ * size_t{64} * kParts; }
 
   // For the search paths: the tables, and growth of table i when it is at its
-  // limit (false when the bound forbids it).
+  // limit (false when the bound or the system forbids it).
   seenPart* parts() { return parts_; }
   bool makeRoom(int i);
 
@@ -91,11 +105,13 @@ private:
   static constexpr uint64_t kKeyMask = (uint64_t{1} << 37) - 1;
   static constexpr uint64_t kMul1 = 0x9e3779b97f4a7c15ull, kMul2 = 0xbf58476d1ce4e5b9ull;
 
-  void resize(seenPart& p, uint32_t lines, bool populate);
+  bool resize(seenPart& p, uint32_t lines, bool populate);
   uint32_t linesFor(size_t entries) const;
+  static uint32_t maxLinesFor(size_t boundBytes);
   void release();
 
   seenPart parts_[kParts];
   uint32_t maxLines_;
   size_t ahead_;
+  bool followLimits_ = false;
 };

@@ -113,3 +113,33 @@ TEST(SeenSet, BigTablesHoldKeysAndGoBackOnClear) {
   for (uint64_t k : plain) added += s.insert(k);
   EXPECT_EQ(added, plain.size());
 }
+
+// When the system refuses memory, at the first table or at any later growth,
+// the set goes on as past its bound: a key not recorded is reported new, those
+// recorded stay found, nothing throws.
+TEST(SeenSet, GoesOnWithoutRecordingWhenMemoryIsRefused) {
+  for (long maps : {0L, 1L, 31L, 32L, 45L, 1000L}) {
+    SCOPED_TRACE(std::to_string(maps) + " maps allowed");
+    seenSet s(seenSet::defaultBound(), 1000);
+    seenSet::refuseMapsAfter(maps);
+    std::mt19937_64 g(19);
+    std::unordered_set<uint64_t> offered, recorded;
+    for (int i = 0; i < 200000; ++i) {
+      const uint64_t k = g() & (i % 3 ? kKeys : 0xfffff);
+      if (i % 50000 == 0) s.reserve(s.ahead());
+      offered.insert(k);
+      ASSERT_EQ(s.insert(k), recorded.count(k) == 0) << k;
+      if (s.contains(k)) recorded.insert(k);
+    }
+    seenSet::refuseMapsAfter(-1);
+    EXPECT_EQ(s.size(), recorded.size());
+    EXPECT_EQ(recorded.size() < offered.size(), maps < 1000) << recorded.size();
+    size_t found = 0;
+    for (uint64_t k : offered) found += s.contains(k);
+    EXPECT_EQ(found, recorded.size());
+    s.clear();
+    EXPECT_EQ(s.size(), 0u);
+    EXPECT_TRUE(s.insert(g() & kKeys)); // and records again once memory comes back
+    EXPECT_EQ(s.size(), 1u);
+  }
+}

@@ -357,3 +357,27 @@ TEST_P(SplitSearchOnPath, RecordsEveryJudgedSplitInFullLines) {
   ASSERT_LT(seen.bytes(), judged * 10); // the lines were full, not spread thin
   for (const judgedCandidate& c : judgedInOrder(rolls, bets, judged)) ASSERT_TRUE(seen.contains(c.set));
 }
+
+// With no memory for the seen set's tables (none at all, or growth refused
+// later) the searches go on, judging and choosing, and record what they can.
+TEST_P(SplitSearchOnPath, GoesOnWhenTheSeenSetGetsNoMemory) {
+  std::mt19937 g(43);
+  const rollWindow rolls = randomWindow(g, 37);
+  const std::vector<int> bets = randomBets(g, 20);
+  for (long maps : {0L, 40L}) {
+    SCOPED_TRACE(std::to_string(maps) + " maps allowed");
+    seenSet seen(seenSet::defaultBound(), 1);
+    mtBatch rng;
+    readClock clock(0.5);
+    seenSet::refuseMapsAfter(maps);
+    long long judged = 0;
+    for (int press = 0; press < 100; ++press) {
+      const splitChoice choice = searchSplit(rolls, bets, seen, rng, clock);
+      ASSERT_NE(choice.cnj, 0u) << press;
+      judged += choice.judged;
+    }
+    seenSet::refuseMapsAfter(-1);
+    EXPECT_EQ(seen.size() == 0, maps == 0) << seen.size();
+    EXPECT_LT(seen.size(), static_cast<size_t>(judged));
+  }
+}
