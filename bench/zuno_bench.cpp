@@ -16,6 +16,7 @@
 #include "engine/bets.h"
 #include "engine/splitSearch.h"
 #include "engine/isaPath.h"
+#include "engine/searchJudge.h" // count37, as the search counts
 #include "tests/referenceSearch.h"
 
 namespace {
