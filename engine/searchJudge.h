@@ -99,6 +99,13 @@ inline int count37(uint64_t m) {
   return static_cast<int>((m * 0x0101010101010101ull) >> 56);
 }
 
+// probe16's answer from masks of a compact line's equal and free slots, `bits`
+// mask bits a slot.
+inline int probeAnswer(uint64_t eq, uint64_t free, int bits) {
+  if (eq) return -1;
+  return free ? __builtin_ctzll(free) / bits : 32;
+}
+
 // The seen set's key mixing (seenSet::mix), a copy of internal linkage.
 constexpr uint64_t kKeyMask = (uint64_t{1} << 37) - 1;
 inline uint64_t mixKey(uint64_t key) {
@@ -126,7 +133,16 @@ struct plainPieces {
   // 18 different numbers are set, if the path has a faster way than one at a
   // time; the search takes the rest one at a time.
   static void finish(uint64_t&, const uint8_t*, int&, int) {}
-  // Of a seen-set line's 16 slots: those equal to v (bit s for slot s), and the free ones.
+  // In a compact seen-set line (32 slots, filled from the front): -1 when
+  // `rem` is there, else the first free slot (32: none).
+  static int probe16(const uint16_t* slots, uint16_t rem) {
+    for (int s = 0; s < 32; ++s) {
+      if (slots[s] == rem) return -1;
+      if (slots[s] == 0) return s;
+    }
+    return 32;
+  }
+  // Of a wide seen-set line's 16 slots: those equal to v (bit s for slot s), and the free ones.
   static void lineMasks(const uint32_t* slots, uint32_t v, unsigned& eq, unsigned& free) {
     eq = free = 0;
     for (int s = 0; s < 16; ++s) {

@@ -5,11 +5,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "engine/memoryLimits.h"
 
@@ -22,11 +19,13 @@ namespace {
 constexpr uint32_t kMinLines = 64; // one 4 KB page
 constexpr size_t kLineBytes = 64;
 constexpr uint32_t kEarlyLines = 16384; // 1 MB: tables from this size grow early, a few at a time
+constexpr size_t kMinStash = 4096;      // slots
 
-// 9/10 of the slots: with 16 slots a line, probes still seldom go past the
-// first line, and the tables stay small (what costs most is their size).
-uint32_t limitFor(uint32_t lines) {
-  const uint32_t slots = lines * seenSet::kSlotsPerLine;
+// 9/10 of the slots. Wide: with 16 slots a line, probes still seldom go past
+// the first line. Compact: about 3% of the keys then go to the stash. Either
+// way the tables stay small, and what costs most is their size.
+uint32_t limitFor(uint32_t lines, bool compact) {
+  const uint32_t slots = lines * (compact ? seenSet::kRemaindersPerLine : seenSet::kSlotsPerLine);
   return slots - slots / 10;
 }
 
@@ -44,39 +43,58 @@ void* mapAnonymous(size_t bytes, int flags) {
   return mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
 }
 
-// Zeroed lines, or nullptr when the system has no memory to give.
-uint32_t* mapLines(uint32_t lines, bool populate) {
-  const size_t bytes = size_t{lines} * kLineBytes;
+// Zeroed memory, not yet faulted in, or nullptr when the system has none to
+// give. Big regions are asked for in huge pages: a lookup of a random line
+// then seldom needs a page walk (with 4 KB pages nearly every one does, and
+// that more than doubles a candidate's cost at a few hundred MB). Such a
+// mapping is cut to a huge-page boundary so that every page of it can be huge.
+// `reserveOnly`: address space for a table to double into, taken as it is used.
+char* mapRegion(size_t bytes, bool reserveOnly) {
+  const int flags = reserveOnly ? MAP_NORESERVE : 0;
   if (bytes < kHugePage || !hugePages) {
-    // Fresh anonymous pages are zero; MAP_POPULATE faults them in now rather
-    // than inside a search.
-    void* m = mapAnonymous(bytes, populate ? MAP_POPULATE : 0);
-    return m == MAP_FAILED ? nullptr : static_cast<uint32_t*>(m);
+    void* m = mapAnonymous(bytes, flags);
+    return m == MAP_FAILED ? nullptr : static_cast<char*>(m);
   }
-  // A big table is asked for in huge pages: a lookup of a random line then
-  // seldom needs a page walk (with 4 KB pages nearly every one does, and that
-  // more than doubles a candidate's cost at a few hundred MB). The mapping is
-  // cut to a huge-page boundary so that every page of it can be huge.
-  void* m = mapAnonymous(bytes + kHugePage, 0);
+  void* m = mapAnonymous(bytes + kHugePage, flags);
   if (m == MAP_FAILED) return nullptr;
   char* const raw = static_cast<char*>(m);
   char* const at = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(raw) + kHugePage - 1) & ~(kHugePage - 1));
   if (at > raw) munmap(raw, static_cast<size_t>(at - raw));
   munmap(at + bytes, static_cast<size_t>(raw + kHugePage - at));
   madvise(at, bytes, MADV_HUGEPAGE); // only a hint: without it the pages are small
-  if (populate && madvise(at, bytes, MADV_POPULATE_WRITE) != 0) {
-    if (errno != EINVAL) { // no memory behind the mapping: touching it could only kill us
-      munmap(at, bytes);
-      return nullptr;
-    }
-    for (size_t b = 0; b < bytes; b += 4096) at[b] = 0; // kernels before 5.14
+  return at;
+}
+
+// Faults the pages of [at, at + bytes) in now rather than inside a search, a
+// huge page at a time so that a stop can come between; false when stopped or
+// when there is no memory behind the mapping (touching it could only kill us).
+bool populate(char* at, size_t bytes, const std::atomic<bool>& stop) {
+  for (size_t off = 0; off < bytes; off += kHugePage) {
+    if (stop.load(std::memory_order_relaxed)) return false;
+    const size_t n = bytes - off < kHugePage ? bytes - off : kHugePage;
+    if (madvise(at + off, n, MADV_POPULATE_WRITE) == 0) continue;
+    if (errno != EINVAL) return false;
+    for (size_t b = 0; b < n; b += 4096) at[off + b] = 0; // kernels before 5.14
   }
-  return reinterpret_cast<uint32_t*>(at);
+  return true;
 }
 
 uint32_t lineOf(const seenPart& p, uint32_t v) { return static_cast<uint32_t>(uint64_t{v} >> p.shift); }
 
-void place(seenPart& p, uint32_t v) {
+uint16_t* line16(const seenPart& p, uint32_t line) {
+  return reinterpret_cast<uint16_t*>(p.lines + size_t{line} * seenSet::kSlotsPerLine);
+}
+
+// In a compact line: -1 when `rem` is there, else the first free slot (32: none).
+int probe16(const uint16_t* slots, uint16_t rem) {
+  for (int s = 0; s < seenSet::kRemaindersPerLine; ++s) {
+    if (slots[s] == rem) return -1;
+    if (slots[s] == 0) return s;
+  }
+  return seenSet::kRemaindersPerLine;
+}
+
+void placeWide(seenPart& p, uint32_t v) {
   for (uint32_t line = lineOf(p, v);; line = (line + 1) & p.lineMask) {
     uint32_t* slots = p.lines + size_t{line} * seenSet::kSlotsPerLine;
     for (int s = 0; s < seenSet::kSlotsPerLine; ++s)
@@ -87,10 +105,38 @@ void place(seenPart& p, uint32_t v) {
   }
 }
 
-void unmapLines(seenPart& p) {
-  if (ownsLines(p)) munmap(p.lines, (p.lineMask + size_t{1}) * kLineBytes);
-  p = seenPart{};
+// Into v's home line of compact table p if it has room; false otherwise.
+bool placeCompact(seenPart& p, uint32_t v) {
+  const uint16_t rem = static_cast<uint16_t>(v);
+  if (rem == 0) return false;
+  uint16_t* slots = line16(p, lineOf(p, v));
+  const int s = probe16(slots, rem);
+  if (s < 0 || s == seenSet::kRemaindersPerLine) return false;
+  slots[s] = rem;
+  return true;
 }
+
+uint32_t powerAtMost(size_t lines, uint32_t cap) {
+  uint32_t p = kMinLines;
+  while (p * size_t{2} <= lines && p < cap) p *= 2;
+  return p;
+}
+
+// An empty table of `lines` lines in `mapped` bytes at m, for the keys of `from`.
+seenPart tableIn(char* m, size_t mapped, uint32_t lines, bool compact, const seenPart& from) {
+  seenPart t;
+  t.lines = reinterpret_cast<uint32_t*>(m);
+  t.mapped = mapped;
+  t.lineMask = lines - 1;
+  t.shift = 32 - log2Of(lines);
+  t.used = from.used;
+  t.limit = limitFor(lines, compact);
+  t.hasZero = from.hasZero;
+  t.compact = compact;
+  return t;
+}
+
+size_t stashSlot(uint64_t h, size_t mask) { return static_cast<size_t>((h * 0x9e3779b97f4a7c15ull) >> 20) & mask; }
 
 } // namespace
 
@@ -102,52 +148,88 @@ void seenSet::refuseMapsAfter(long maps) { mapsLeft = maps; }
 
 size_t seenSet::defaultBound() { return seenBoundFor(currentLimits(), 0); }
 
-uint32_t seenSet::maxLinesFor(size_t boundBytes) {
+// Wide tables may take the whole bound. Compact ones take half of it, the
+// rest left for the stash; they are worth having only from kCompactLines on.
+void seenSet::setBound(size_t boundBytes) {
   const size_t perPart = boundBytes / kParts / kLineBytes;
-  uint32_t lines = kMinLines;
-  while (lines * size_t{2} <= perPart && lines < (uint32_t{1} << 26)) lines *= 2;
-  return lines;
+  wideMax_ = powerAtMost(perPart, uint32_t{1} << 26);
+  const uint32_t compact = powerAtMost(perPart / 2, uint32_t{1} << 26);
+  compactMax_ = perPart / 2 >= kCompactLines ? compact : 0;
+}
+
+size_t seenSet::bound() const {
+  waitForGrowth();
+  return compactMax_ ? size_t{compactMax_} * kLineBytes * kParts * 2 : size_t{wideMax_} * kLineBytes * kParts;
 }
 
 seenSet::seenSet() : seenSet(defaultBound()) { followLimits_ = true; }
 
-seenSet::seenSet(size_t boundBytes, size_t ahead) : maxLines_(maxLinesFor(boundBytes)), ahead_(ahead) {}
+seenSet::seenSet(size_t boundBytes, size_t ahead) : ahead_(ahead) { setBound(boundBytes); }
 
 seenSet::seenSet(const seenSet& other)
-    : maxLines_(other.maxLines_), ahead_(other.ahead_), followLimits_(other.followLimits_) {
+    : wideMax_(other.wideMax_), compactMax_(other.compactMax_), ahead_(other.ahead_),
+      followLimits_(other.followLimits_) {
+  other.waitForGrowth();
+  const auto fail = [this] {
+    release();
+    throw std::bad_alloc();
+  };
   for (int i = 0; i < kParts; ++i) {
     const seenPart& o = other.parts_[i];
-    seenPart& p = parts_[i];
-    p = o;
-    if (ownsLines(o)) {
-      p.lines = mapLines(o.lineMask + 1, false);
-      if (!p.lines) {
-        p.lines = seenPart::noLines;
-        release();
-        throw std::bad_alloc();
-      }
-      std::memcpy(p.lines, o.lines, (o.lineMask + size_t{1}) * kLineBytes);
-    }
+    if (!ownsLines(o)) continue;
+    char* m = mapRegion(o.mapped, o.compact);
+    if (!m) fail();
+    parts_[i] = o;
+    parts_[i].lines = reinterpret_cast<uint32_t*>(m);
+    std::memcpy(m, o.lines, (o.lineMask + size_t{1}) * kLineBytes);
+  }
+  if (other.stash_) {
+    char* m = mapRegion((other.stashMask_ + 1) * sizeof(uint64_t), false);
+    if (!m) fail();
+    stash_ = reinterpret_cast<uint64_t*>(m);
+    std::memcpy(stash_, other.stash_, (other.stashMask_ + 1) * sizeof(uint64_t));
+    stashMask_ = other.stashMask_;
+    stashUsed_ = other.stashUsed_;
   }
 }
 
 seenSet& seenSet::operator=(const seenSet& other) {
   if (this != &other) {
     seenSet copy(other);
+    stop_ = true;
+    waitForGrowth();
+    stop_ = false;
     release();
-    std::memcpy(static_cast<void*>(parts_), copy.parts_, sizeof parts_);
-    maxLines_ = copy.maxLines_;
+    for (int i = 0; i < kParts; ++i) std::swap(parts_[i], copy.parts_[i]);
+    std::swap(stash_, copy.stash_);
+    std::swap(stashMask_, copy.stashMask_);
+    std::swap(stashUsed_, copy.stashUsed_);
+    wideMax_ = copy.wideMax_;
+    compactMax_ = copy.compactMax_;
     ahead_ = copy.ahead_;
     followLimits_ = copy.followLimits_;
-    for (seenPart& p : copy.parts_) p = seenPart{}; // now ours
   }
   return *this;
 }
 
-seenSet::~seenSet() { release(); }
+seenSet::~seenSet() {
+  stop_ = true;
+  waitForGrowth();
+  release();
+}
 
 void seenSet::release() {
-  for (seenPart& p : parts_) unmapLines(p);
+  for (seenPart& p : parts_) {
+    if (ownsLines(p)) munmap(p.lines, p.mapped);
+    p = seenPart{};
+  }
+  if (stash_) munmap(stash_, (stashMask_ + 1) * sizeof(uint64_t));
+  stash_ = nullptr;
+  stashMask_ = stashUsed_ = 0;
+}
+
+void seenSet::waitForGrowth() const {
+  if (grower_.joinable()) grower_.join();
 }
 
 namespace {
@@ -172,7 +254,13 @@ uint64_t seenSet::unmix(uint64_t h) {
   return unshiftRight(x, 18, kKeyMask);
 }
 
+seenPart* seenSet::parts() {
+  waitForGrowth();
+  return parts_;
+}
+
 bool seenSet::insert(uint64_t key) {
+  waitForGrowth();
   const uint64_t h = mix(key);
   const int i = static_cast<int>(h >> 32);
   seenPart& p = parts_[i];
@@ -183,6 +271,22 @@ bool seenSet::insert(uint64_t key) {
     return true;
   }
   if (p.used >= p.limit) makeRoom(i);
+  if (p.compact) {
+    const uint16_t rem = static_cast<uint16_t>(v);
+    if (rem != 0) {
+      uint16_t* slots = line16(p, lineOf(p, v));
+      const int s = probe16(slots, rem);
+      if (s < 0) return false;
+      if (s < kRemaindersPerLine) {
+        if (p.used < p.limit) {
+          slots[s] = rem;
+          ++p.used;
+        }
+        return true;
+      }
+    }
+    return stashInsert(i, h);
+  }
   for (uint32_t line = lineOf(p, v);; line = (line + 1) & p.lineMask) {
     uint32_t* slots = p.lines + size_t{line} * kSlotsPerLine;
     for (int s = 0; s < kSlotsPerLine; ++s) {
@@ -199,10 +303,20 @@ bool seenSet::insert(uint64_t key) {
 }
 
 bool seenSet::contains(uint64_t key) const {
+  waitForGrowth();
   const uint64_t h = mix(key);
   const seenPart& p = parts_[h >> 32];
   const uint32_t v = static_cast<uint32_t>(h);
   if (v == 0) return p.hasZero;
+  if (p.compact) {
+    const uint16_t rem = static_cast<uint16_t>(v);
+    if (rem != 0) {
+      const int s = probe16(line16(p, lineOf(p, v)), rem);
+      if (s < 0) return true;
+      if (s < kRemaindersPerLine) return false;
+    }
+    return stashFind(h);
+  }
   for (uint32_t line = lineOf(p, v);; line = (line + 1) & p.lineMask) {
     const uint32_t* slots = p.lines + size_t{line} * kSlotsPerLine;
     for (int s = 0; s < kSlotsPerLine; ++s) {
@@ -213,50 +327,206 @@ bool seenSet::contains(uint64_t key) const {
 }
 
 size_t seenSet::size() const {
+  waitForGrowth();
   size_t n = 0;
   for (const seenPart& p : parts_) n += p.used + p.hasZero;
   return n;
 }
 
+size_t seenSet::stashed() const {
+  waitForGrowth();
+  return stashUsed_;
+}
+
 size_t seenSet::bytes() const {
+  waitForGrowth();
+  return heldBytes();
+}
+
+size_t seenSet::heldBytes() const {
   size_t n = sizeof(*this);
   for (const seenPart& p : parts_)
     if (ownsLines(p)) n += (p.lineMask + size_t{1}) * kLineBytes;
+  if (stash_) n += (stashMask_ + 1) * sizeof(uint64_t);
   return n;
 }
 
+// --- the stash
+
+bool seenSet::stashFind(uint64_t h) const {
+  if (!stash_) return false;
+  for (size_t s = stashSlot(h, stashMask_);; s = (s + 1) & stashMask_) {
+    if (stash_[s] == h + 1) return true;
+    if (stash_[s] == 0) return false;
+  }
+}
+
+bool seenSet::stashAdd(uint64_t h) {
+  if (2 * (stashUsed_ + 1) > stashMask_ + 1) { // kept at most half full
+    const size_t slots = stash_ ? 2 * (stashMask_ + 1) : kMinStash;
+    char* m = mapRegion(slots * sizeof(uint64_t), false);
+    if (!m) return false;
+    uint64_t* grown = reinterpret_cast<uint64_t*>(m);
+    for (size_t s = 0; stash_ && s <= stashMask_; ++s) {
+      if (stash_[s] == 0) continue;
+      size_t t = stashSlot(stash_[s] - 1, slots - 1);
+      while (grown[t] != 0) t = (t + 1) & (slots - 1);
+      grown[t] = stash_[s];
+    }
+    if (stash_) munmap(stash_, (stashMask_ + 1) * sizeof(uint64_t));
+    stash_ = grown;
+    stashMask_ = slots - 1;
+  }
+  size_t s = stashSlot(h, stashMask_);
+  while (stash_[s] != 0) s = (s + 1) & stashMask_;
+  stash_[s] = h + 1;
+  ++stashUsed_;
+  return true;
+}
+
+bool seenSet::stashInsert(int i, uint64_t h) {
+  if (stashFind(h)) return false;
+  seenPart& p = parts_[i];
+  if (p.used < p.limit && stashAdd(h)) ++p.used;
+  return true;
+}
+
+// After compact tables doubled: the stashed keys whose home line now has room
+// move there, since a lookup goes to the stash only from a full line. Each
+// leaves its slot by a backward shift, so no other key's probe is cut short.
+void seenSet::restash() {
+  for (size_t x = 0; stash_ && x <= stashMask_;) {
+    const uint64_t h = stash_[x] - 1;
+    if (stash_[x] == 0 || !parts_[h >> 32].compact || !placeCompact(parts_[h >> 32], static_cast<uint32_t>(h))) {
+      ++x;
+      continue;
+    }
+    size_t hole = x;
+    for (size_t j = (x + 1) & stashMask_; stash_[j] != 0; j = (j + 1) & stashMask_) {
+      const size_t home = stashSlot(stash_[j] - 1, stashMask_);
+      // stash_[j] may fill the hole when its home is not cyclically in (hole, j].
+      if (((j - home) & stashMask_) >= ((j - hole) & stashMask_)) {
+        stash_[hole] = stash_[j];
+        hole = j;
+      }
+    }
+    stash_[hole] = 0;
+    --stashUsed_;
+    // Slot x now holds another key (or none): look at it again.
+  }
+}
+
+// --- growth
+
 bool seenSet::makeRoom(int i) {
   seenPart& p = parts_[i];
-  if (!ownsLines(p)) return resize(p, kMinLines, false);
+  if (!ownsLines(p)) return resize(i, kMinLines, false);
   if (p.used < p.limit) return true;
-  if (p.lineMask + 1 >= maxLines_) return false;
-  return resize(p, (p.lineMask + 1) * 2, false);
+  const uint32_t lines = p.lineMask + 1;
+  if (lines >= largest()) return false;
+  if (!resize(i, lines * 2, false)) return false;
+  restash();
+  return true;
 }
 
 uint32_t seenSet::linesFor(size_t entries) const {
   uint32_t lines = kMinLines;
-  while (lines < maxLines_ && limitFor(lines) < entries) lines *= 2;
+  while (lines < largest() && limitFor(lines, compactMax_ && lines >= kCompactLines) < entries) lines *= 2;
   return lines;
 }
 
-bool seenSet::resize(seenPart& p, uint32_t lines, bool populate) {
-  seenPart grown;
-  grown.lines = mapLines(lines, populate);
-  if (!grown.lines) return false; // the table stays as it is: full, it records nothing more
-  grown.lineMask = lines - 1;
-  grown.shift = 32 - log2Of(lines);
-  grown.used = p.used;
-  grown.limit = limitFor(lines);
-  grown.hasZero = p.hasZero;
+bool seenSet::resize(int i, uint32_t lines, bool populateNow) {
+  seenPart& p = parts_[i];
+  const bool compact = compactMax_ && lines >= kCompactLines;
+  if (p.compact && !compact) return false; // the bound shrank below a compact table: it stays
+  if (compact) {
+    if (!p.compact && !toCompact(i, lines, populateNow)) return false;
+    while (p.lineMask + 1 < lines)
+      if (!doubleCompact(i, populateNow)) return false;
+    return true;
+  }
+  const size_t bytes = size_t{lines} * kLineBytes;
+  char* m = mapRegion(bytes, false);
+  if (!m) return false; // the table stays as it is: full, it records nothing more
+  if (populateNow && !populate(m, bytes, stop_)) {
+    munmap(m, bytes);
+    return false;
+  }
+  seenPart grown = tableIn(m, bytes, lines, false, p);
   if (ownsLines(p)) {
     // The lines are in order of the top bits of what they hold, so the new
     // table is written front to back.
     const size_t slots = (p.lineMask + size_t{1}) * kSlotsPerLine;
-    for (size_t s = 0; s < slots; ++s)
-      if (p.lines[s] != 0) place(grown, p.lines[s]);
-    munmap(p.lines, (p.lineMask + size_t{1}) * kLineBytes);
+    for (size_t s = 0; s < slots; ++s) {
+      if ((s & 0xffff) == 0 && stopped()) {
+        munmap(m, bytes);
+        return false;
+      }
+      if (p.lines[s] != 0) placeWide(grown, p.lines[s]);
+    }
+    munmap(p.lines, p.mapped);
   }
   p = grown;
+  return true;
+}
+
+// Wide table i becomes a compact one of `lines` lines, in a region with room
+// to double in place up to the largest size.
+bool seenSet::toCompact(int i, uint32_t lines, bool populateNow) {
+  seenPart& p = parts_[i];
+  const size_t room = size_t{compactMax_} * kLineBytes;
+  char* m = mapRegion(room, true);
+  if (!m) return false;
+  if (populateNow && !populate(m, size_t{lines} * kLineBytes, stop_)) {
+    munmap(m, room);
+    return false;
+  }
+  seenPart grown = tableIn(m, room, lines, true, p);
+  if (ownsLines(p)) {
+    const size_t slots = (p.lineMask + size_t{1}) * kSlotsPerLine;
+    for (size_t s = 0; s < slots; ++s) {
+      if ((s & 0xffff) == 0 && stopped()) {
+        munmap(m, room);
+        return false;
+      }
+      const uint32_t v = p.lines[s];
+      if (v == 0 || placeCompact(grown, v)) continue;
+      if (!stashAdd(uint64_t(i) << 32 | v)) --grown.used; // no memory: forgotten, as past the bound
+    }
+    munmap(p.lines, p.mapped);
+  }
+  p = grown;
+  return true;
+}
+
+// Compact table i doubles in place: only the new half is faulted in, and each
+// line splits into the two it becomes by the next bit of v (a bit of the slot's
+// 16), from the top down so that no line is written before it is read.
+// Stopped halfway it leaves the table to clear() alone. The caller restashes.
+bool seenSet::doubleCompact(int i, bool populateNow) {
+  seenPart& p = parts_[i];
+  const uint32_t lines = p.lineMask + 1;
+  if (lines * size_t{2} * kLineBytes > p.mapped || lines * 2 > compactMax_) return false;
+  char* const half = reinterpret_cast<char*>(p.lines) + size_t{lines} * kLineBytes;
+  if (populateNow && !populate(half, size_t{lines} * kLineBytes, stop_)) return false;
+  const int bit = p.shift - 1; // in the slot's bits, since the table has at least 2^16 lines
+  for (uint32_t j = lines; j-- > 0;) {
+    if ((j & 0xfff) == 0 && stopped()) return false;
+    uint16_t from[kRemaindersPerLine], low[kRemaindersPerLine] = {}, high[kRemaindersPerLine] = {};
+    std::memcpy(from, line16(p, j), sizeof from);
+    int nl = 0, nh = 0;
+    for (int s = 0; s < kRemaindersPerLine && from[s] != 0; ++s) {
+      if ((from[s] >> bit) & 1u)
+        high[nh++] = from[s];
+      else
+        low[nl++] = from[s];
+    }
+    std::memcpy(line16(p, 2 * j), low, sizeof low);
+    std::memcpy(line16(p, 2 * j + 1), high, sizeof high);
+  }
+  p.lineMask = 2 * lines - 1;
+  p.shift = bit;
+  p.limit = limitFor(2 * lines, true);
   return true;
 }
 
@@ -265,56 +535,91 @@ void seenSet::sawSearch(size_t judged) {
 }
 
 void seenSet::reserve(size_t more) {
-  if (followLimits_) maxLines_ = maxLinesFor(seenBoundFor(currentLimits(), bytes()));
+  waitForGrowth();
+  grow(more);
+}
+
+void seenSet::growAhead() {
+  waitForGrowth();
+  try {
+    grower_ = std::thread([this] { grow(ahead_); });
+  } catch (const std::exception&) { // no thread to be had (nor its memory): the next reserve() grows
+  }
+}
+
+void seenSet::grow(size_t more) {
+  if (followLimits_) setBound(seenBoundFor(currentLimits(), heldBytes()));
   const size_t perPart = more / kParts + more / 128 + 64; // the share of one table, and room for chance
   constexpr int kEarly = 4;
-  seenPart* early[kEarly] = {};
+  int early[kEarly] = {-1, -1, -1, -1};
   double load[kEarly] = {};
-  for (seenPart& p : parts_) {
+  bool doubled = false;
+  for (int i = 0; i < kParts && !stopped(); ++i) {
+    seenPart& p = parts_[i];
     const uint32_t want = linesFor(p.used + perPart);
     if (!ownsLines(p) || want > p.lineMask + 1) {
-      resize(p, want, true);
+      resize(i, want, true);
+      doubled |= p.compact;
       continue;
     }
     // Of the tables big enough for a doubling to take a while, the fullest
     // past 70% go early (the four fullest, kept in order).
-    double l = double(p.used) / (double(p.lineMask + 1) * kSlotsPerLine);
-    if (l <= 0.7 || p.lineMask + 1 < kEarlyLines || p.lineMask + 1 >= maxLines_) continue;
-    seenPart* q = &p;
-    for (int k = 0; k < kEarly && q; ++k)
-      if (!early[k] || l > load[k]) {
+    const double slots = double(p.lineMask + 1) * (p.compact ? kRemaindersPerLine : kSlotsPerLine);
+    double l = double(p.used) / slots;
+    if (l <= 0.7 || p.lineMask + 1 < kEarlyLines || p.lineMask + 1 >= largest()) continue;
+    int q = i;
+    for (int k = 0; k < kEarly && q >= 0; ++k)
+      if (early[k] < 0 || l > load[k]) {
         std::swap(early[k], q);
         std::swap(load[k], l);
       }
   }
-  for (seenPart* p : early)
-    if (p) resize(*p, (p->lineMask + 1) * 2, true);
+  for (int i : early)
+    if (i >= 0 && !stopped()) {
+      resize(i, (parts_[i].lineMask + 1) * 2, true);
+      doubled |= parts_[i].compact;
+    }
+  if (doubled && !stopped()) restash();
 }
 
 void seenSet::clear() {
-  const uint32_t keep = linesFor(ahead_ / kParts + ahead_ / 128 + 64);
+  stop_ = true;
+  waitForGrowth();
+  stop_ = false;
+  // What reserve(ahead()) takes for an empty set, in wide tables.
+  const size_t entries = ahead_ / kParts + ahead_ / 128 + 64;
+  const uint32_t wideLargest = compactMax_ ? kCompactLines / 2 : wideMax_;
+  uint32_t keep = kMinLines;
+  while (keep < wideLargest && limitFor(keep, false) < entries) keep *= 2;
+
   struct range {
     char* at;
     size_t bytes;
   };
-  std::array<range, kParts> tails{};
+  std::array<range, kParts + 1> tails{};
   int count = 0;
   for (seenPart& p : parts_) {
     if (!ownsLines(p)) continue;
-    const uint32_t lines = p.lineMask + 1;
-    if (lines > keep) {
-      // The table's head stays (its pages are already in), the rest goes back.
-      tails[count++] = {reinterpret_cast<char*>(p.lines) + size_t{keep} * kLineBytes, size_t{lines - keep} * kLineBytes};
+    const size_t keepBytes = size_t{keep} * kLineBytes;
+    if (p.mapped > keepBytes) {
+      // The table's head stays (its pages are already in) as a wide table,
+      // the rest goes back.
+      tails[count++] = {reinterpret_cast<char*>(p.lines) + keepBytes, p.mapped - keepBytes};
       p.lineMask = keep - 1;
       p.shift = 32 - log2Of(keep);
-      p.limit = limitFor(keep);
-      std::memset(p.lines, 0, size_t{keep} * kLineBytes);
+      p.limit = limitFor(keep, false);
+      p.compact = false;
+      p.mapped = keepBytes;
+      std::memset(p.lines, 0, keepBytes);
     } else if (p.used > 0) {
-      std::memset(p.lines, 0, size_t{lines} * kLineBytes);
+      std::memset(p.lines, 0, (p.lineMask + size_t{1}) * kLineBytes);
     }
     p.used = 0;
     p.hasZero = false;
   }
+  if (stash_) tails[count++] = {reinterpret_cast<char*>(stash_), (stashMask_ + 1) * sizeof(uint64_t)};
+  stash_ = nullptr;
+  stashMask_ = stashUsed_ = 0;
   // Handing a gigabyte of pages back takes the kernel about 80 ms here; a
   // helper thread does it, so that a new result costs the same at any size.
   // The thread touches nothing but these unmapped ranges.

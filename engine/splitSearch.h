@@ -74,7 +74,8 @@ struct splitChoice {
 // Reads `clock` at the start (then calls afterStart), at every pass and after
 // every judgement; draws from `rng`; adds every judged candidate to `seen`
 // (which records it while under its bound).
-// The seen set's tables grow before the clock's first reading, ahead of need.
+// The seen set's tables grow ahead of need: on a helper thread after the
+// search returns, and what is still missing before the clock's first reading.
 // The work is done by the code of the instruction-set path in use (isaPath.h).
 splitChoice searchSplit(const rollWindow& rolls, const std::vector<int>& bets, seenSet& seen,
                         mtBatch& rng, msClock& clock,

@@ -143,3 +143,69 @@ TEST(SeenSet, GoesOnWithoutRecordingWhenMemoryIsRefused) {
     EXPECT_EQ(s.size(), 1u);
   }
 }
+
+namespace {
+// A key that lands in table `part` with stored bits v.
+uint64_t keyAt(uint64_t part, uint32_t v) { return seenSet::unmix(part << 32 | v); }
+} // namespace
+
+// Keys crowded into a few tables take those through every layout and growth:
+// wide tables doubling, the change to compact lines, compact lines doubling in
+// place, and the stash (full home lines, and low 16 bits all 0), whichever way
+// the growth comes: on demand, ahead in reserve(), or on the idle-time thread.
+TEST(SeenSet, AgreesWithAPlainSetThroughEveryLayoutAndGrowth) {
+  enum class growth { onDemand, reserve, idleThread };
+  for (growth way : {growth::onDemand, growth::reserve, growth::idleThread}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    seenSet s(size_t{1} << 30, 1000);
+    std::unordered_set<uint64_t> plain(4000000);
+    std::mt19937_64 g(23);
+    std::vector<uint64_t> keys;
+    for (int i = 0; i < 2000000; ++i) {
+      const uint32_t v = static_cast<uint32_t>(g());
+      // Some stored bits end in 16 zeros; a few keys come again.
+      keys.push_back(keyAt(i % 40 == 0, i % 97 == 0 ? v & 0xffff0000u : v));
+      if (i % 1000 == 0) keys.push_back(keys[g() % keys.size()]);
+    }
+    for (size_t n = 0; n < keys.size(); ++n) {
+      if (n % 250000 == 0) {
+        if (way == growth::reserve) s.reserve(250000);
+        if (way == growth::idleThread) {
+          s.sawSearch(125000);
+          s.growAhead();
+        }
+      }
+      ASSERT_EQ(s.insert(keys[n]), plain.insert(keys[n]).second) << n;
+    }
+    EXPECT_EQ(s.size(), plain.size());
+    const seenPart& crowded = s.parts()[0];
+    EXPECT_TRUE(crowded.compact);
+    EXPECT_GE(crowded.lineMask + 1, seenSet::kCompactLines * 2);
+    EXPECT_GT(s.stashed(), 0u);
+    size_t found = 0;
+    for (uint64_t k : plain) found += s.contains(k);
+    EXPECT_EQ(found, plain.size());
+    std::mt19937_64 other(29);
+    size_t strays = 0;
+    for (int i = 0; i < 100000; ++i) {
+      const uint64_t k = keyAt(i % 4, static_cast<uint32_t>(other()) & (i % 2 ? ~0u : 0xffff0000u));
+      strays += plain.count(k) == 0 && s.contains(k);
+    }
+    EXPECT_EQ(strays, 0u);
+
+    seenSet copy(s);
+    size_t copied = 0;
+    for (uint64_t k : plain) copied += copy.contains(k);
+    EXPECT_EQ(copied, plain.size());
+    EXPECT_EQ(copy.stashed(), s.stashed());
+
+    s.clear();
+    EXPECT_EQ(s.size(), 0u);
+    seenSet fresh(size_t{1} << 30, s.ahead());
+    fresh.reserve(fresh.ahead());
+    EXPECT_LE(s.bytes(), fresh.bytes()); // back to what an empty set takes
+    size_t again = 0;
+    for (uint64_t k : plain) again += s.insert(k);
+    EXPECT_EQ(again, plain.size());
+  }
+}

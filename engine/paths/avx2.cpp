@@ -34,6 +34,17 @@ struct avx2Pieces : plainPieces {
     eq = lineMask(slots, _mm256_set1_epi32(static_cast<int>(v)));
     free = lineMask(slots, _mm256_setzero_si256());
   }
+  // Two mask bits a slot.
+  static uint64_t lineMask16(const uint16_t* slots, __m256i x) {
+    const __m256i* l = reinterpret_cast<const __m256i*>(slots);
+    const uint32_t lo = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_load_si256(l), x)));
+    const uint32_t hi = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_load_si256(l + 1), x)));
+    return lo | uint64_t{hi} << 32;
+  }
+  static int probe16(const uint16_t* slots, uint16_t rem) {
+    return probeAnswer(lineMask16(slots, _mm256_set1_epi16(static_cast<short>(rem))),
+                       lineMask16(slots, _mm256_setzero_si256()), 2);
+  }
 };
 } // namespace
 

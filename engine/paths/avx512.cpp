@@ -60,6 +60,11 @@ struct avx512Pieces : plainPieces {
     eq = _mm512_cmpeq_epi32_mask(line, _mm512_set1_epi32(static_cast<int>(v)));
     free = _mm512_cmpeq_epi32_mask(line, _mm512_setzero_si512());
   }
+  static int probe16(const uint16_t* slots, uint16_t rem) {
+    const __m512i line = _mm512_load_si512(slots);
+    return probeAnswer(_mm512_cmpeq_epi16_mask(line, _mm512_set1_epi16(static_cast<short>(rem))),
+                       _mm512_cmpeq_epi16_mask(line, _mm512_setzero_si512()), 1);
+  }
 };
 } // namespace
 

@@ -16,6 +16,18 @@ struct sse2Pieces : plainPieces {
     eq = lineMask(slots, _mm_set1_epi32(static_cast<int>(v)));
     free = lineMask(slots, _mm_setzero_si128());
   }
+  // Two mask bits a slot.
+  static uint64_t lineMask16(const uint16_t* slots, __m128i x) {
+    const __m128i* l = reinterpret_cast<const __m128i*>(slots);
+    uint64_t m = 0;
+    for (int k = 0; k < 4; ++k)
+      m |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(l + k), x)))) << (16 * k);
+    return m;
+  }
+  static int probe16(const uint16_t* slots, uint16_t rem) {
+    return probeAnswer(lineMask16(slots, _mm_set1_epi16(static_cast<short>(rem))),
+                       lineMask16(slots, _mm_setzero_si128()), 2);
+  }
 };
 } // namespace
 
