@@ -367,26 +367,33 @@ void pressLatency(benchmark::State& state) {
   const benchCase c = makeCase(20);
   const int presses = static_cast<int>(state.range(0));
   const auto gap = std::chrono::milliseconds(state.range(1));
-  std::vector<double> ms;
+  std::vector<double> ms, beforeClock;
   for (auto _ : state) {
     seenSet seen;
     mtBatch rng;
     ms.clear();
+    beforeClock.clear();
     for (int press = 0; press < presses; ++press) {
       steadyMsClock clock;
       const auto t0 = std::chrono::steady_clock::now();
-      benchmark::DoNotOptimize(searchSplit(c.rolls, c.bets, seen, rng, clock).cnj);
+      auto started = t0;
+      benchmark::DoNotOptimize(
+          searchSplit(c.rolls, c.bets, seen, rng, clock, [&] { started = std::chrono::steady_clock::now(); }).cnj);
       ms.push_back(msDouble(std::chrono::steady_clock::now() - t0).count());
+      beforeClock.push_back(msDouble(started - t0).count());
       std::this_thread::sleep_until(t0 + gap);
     }
     state.counters["setMiB"] = static_cast<double>(seen.bytes()) / (1 << 20);
+    state.counters["entries"] = static_cast<double>(seen.size());
   }
   state.counters["medianMs"] = quantile(ms, 0.5);
   state.counters["p90Ms"] = quantile(ms, 0.9);
   state.counters["maxMs"] = quantile(ms, 1.0);
+  // Of that, the wait before the search's clock starts (growth not done in the idle time).
+  state.counters["maxBeforeClockMs"] = quantile(beforeClock, 1.0);
   state.counters["over250"] = static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double t) { return t > 250; }));
 }
-BENCHMARK(pressLatency)->ArgNames({"presses", "gapMs"})->Args({60, 700})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(pressLatency)->ArgNames({"presses", "gapMs"})->Args({60, 700})->Args({150, 700})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // 150 searches in a row on the real clock (u = 20), the seen set growing to
 // its bound: the median judged over the last 30 against the floor's box, the

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -536,23 +537,25 @@ void seenSet::sawSearch(size_t judged) {
 
 void seenSet::reserve(size_t more) {
   waitForGrowth();
-  grow(more);
+  grow(more, false);
 }
 
 void seenSet::growAhead() {
   waitForGrowth();
   try {
-    grower_ = std::thread([this] { grow(ahead_); });
+    grower_ = std::thread([this] { grow(ahead_, true); });
   } catch (const std::exception&) { // no thread to be had (nor its memory): the next reserve() grows
   }
 }
 
-void seenSet::grow(size_t more) {
+void seenSet::grow(size_t more, bool idle) {
+  const auto start = std::chrono::steady_clock::now();
   if (followLimits_) setBound(seenBoundFor(currentLimits(), heldBytes()));
   const size_t perPart = more / kParts + more / 128 + 64; // the share of one table, and room for chance
-  constexpr int kEarly = 4;
-  int early[kEarly] = {-1, -1, -1, -1};
-  double load[kEarly] = {};
+  // Tables big enough for a doubling to take a while, well filled, fullest first.
+  int early[kParts];
+  double load[kParts];
+  int count = 0;
   bool doubled = false;
   for (int i = 0; i < kParts && !stopped(); ++i) {
     seenPart& p = parts_[i];
@@ -562,23 +565,23 @@ void seenSet::grow(size_t more) {
       doubled |= p.compact;
       continue;
     }
-    // Of the tables big enough for a doubling to take a while, the fullest
-    // past 70% go early (the four fullest, kept in order).
     const double slots = double(p.lineMask + 1) * (p.compact ? kRemaindersPerLine : kSlotsPerLine);
-    double l = double(p.used) / slots;
-    if (l <= 0.7 || p.lineMask + 1 < kEarlyLines || p.lineMask + 1 >= largest()) continue;
-    int q = i;
-    for (int k = 0; k < kEarly && q >= 0; ++k)
-      if (early[k] < 0 || l > load[k]) {
-        std::swap(early[k], q);
-        std::swap(load[k], l);
-      }
+    const double l = double(p.used) / slots;
+    if (l <= (idle ? 0.5 : 0.7) || p.lineMask + 1 < kEarlyLines || p.lineMask + 1 >= largest()) continue;
+    int k = count++;
+    for (; k > 0 && load[k - 1] < l; --k) early[k] = early[k - 1], load[k] = load[k - 1];
+    early[k] = i;
+    load[k] = l;
   }
-  for (int i : early)
-    if (i >= 0 && !stopped()) {
-      resize(i, (parts_[i].lineMask + 1) * 2, true);
-      doubled |= parts_[i].compact;
-    }
+  // Early doublings spread the 32 tables' growth over several searches, so
+  // that no single gap between two has to take it all: in the idle time as
+  // many as about 200 ms allow, otherwise four.
+  for (int k = 0; k < count && !stopped(); ++k) {
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (idle ? ms > 200 : k >= 4) break;
+    resize(early[k], (parts_[early[k]].lineMask + 1) * 2, true);
+    doubled |= parts_[early[k]].compact;
+  }
   if (doubled && !stopped()) restash();
 }
 
@@ -599,20 +602,13 @@ void seenSet::clear() {
   std::array<range, kParts + 1> tails{};
   int count = 0;
   for (seenPart& p : parts_) {
-    if (!ownsLines(p)) continue;
-    const size_t keepBytes = size_t{keep} * kLineBytes;
-    if (p.mapped > keepBytes) {
-      // The table's head stays (its pages are already in) as a wide table,
-      // the rest goes back.
-      tails[count++] = {reinterpret_cast<char*>(p.lines) + keepBytes, p.mapped - keepBytes};
-      p.lineMask = keep - 1;
-      p.shift = 32 - log2Of(keep);
-      p.limit = limitFor(keep, false);
-      p.compact = false;
-      p.mapped = keepBytes;
-      std::memset(p.lines, 0, keepBytes);
-    } else if (p.used > 0) {
-      std::memset(p.lines, 0, (p.lineMask + size_t{1}) * kLineBytes);
+    if (ownsLines(p) && (p.used > 0 || p.mapped != size_t{keep} * kLineBytes)) {
+      // A fresh table, its pages faulted in as the next search writes them:
+      // zeroing the old one would cost a few ms at the bound, and giving its
+      // pages back takes the kernel about 80 ms a gigabyte.
+      tails[count++] = {reinterpret_cast<char*>(p.lines), p.mapped};
+      char* m = mapRegion(size_t{keep} * kLineBytes, false);
+      p = m ? tableIn(m, size_t{keep} * kLineBytes, keep, false, seenPart{}) : seenPart{};
     }
     p.used = 0;
     p.hasZero = false;
@@ -620,9 +616,8 @@ void seenSet::clear() {
   if (stash_) tails[count++] = {reinterpret_cast<char*>(stash_), (stashMask_ + 1) * sizeof(uint64_t)};
   stash_ = nullptr;
   stashMask_ = stashUsed_ = 0;
-  // Handing a gigabyte of pages back takes the kernel about 80 ms here; a
-  // helper thread does it, so that a new result costs the same at any size.
-  // The thread touches nothing but these unmapped ranges.
+  // A helper thread hands the old pages back, so that a new result costs the
+  // same at any size. It touches nothing but these unmapped ranges.
   const auto unmapTails = [tails, count] {
     for (int k = 0; k < count; ++k) munmap(tails[k].at, tails[k].bytes);
   };

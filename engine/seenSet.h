@@ -83,8 +83,9 @@ public:
   // any growth; also grows up to four well-filled big tables early, so that
   // the 32 tables of a large set double over several calls, not all in one.
   void reserve(size_t more);
-  // reserve(ahead()) on a helper thread, from now until the set is next used
-  // (every other member waits for it). Without a thread to be had, the next
+  // The same for reserve(ahead()) on a helper thread, from now until the set
+  // is next used (every other member waits for it), with as many early
+  // doublings as about 200 ms allow. Without a thread to be had, the next
   // reserve() does the work.
   void growAhead();
 
@@ -133,7 +134,7 @@ private:
   bool resize(int i, uint32_t lines, bool populateNow);
   bool toCompact(int i, uint32_t lines, bool populateNow);
   bool doubleCompact(int i, bool populateNow);
-  void grow(size_t more);
+  void grow(size_t more, bool idle);
   size_t heldBytes() const;
   bool stashFind(uint64_t h) const;
   bool stashAdd(uint64_t h);
