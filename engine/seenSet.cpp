@@ -33,14 +33,17 @@ uint32_t limitFor(uint32_t lines, bool compact) {
 int log2Of(uint32_t lines) { return 31 - __builtin_clz(lines); }
 
 constexpr size_t kHugePage = size_t{2} << 20;
-bool hugePages = true;
-long mapsLeft = -1; // maps that may still succeed; -1: no limit (see refuseMapsAfter)
+// Set by tests and the benchmark while a helper thread may be growing tables.
+std::atomic<bool> hugePages{true};
+std::atomic<long> mapsLeft{-1}; // maps that may still succeed; -1: no limit (see refuseMapsAfter)
 
 bool ownsLines(const seenPart& p) { return p.lines != seenPart::noLines; }
 
 void* mapAnonymous(size_t bytes, int flags) {
-  if (mapsLeft == 0) return MAP_FAILED;
-  if (mapsLeft > 0) --mapsLeft;
+  long left = mapsLeft.load();
+  while (left > 0 && !mapsLeft.compare_exchange_weak(left, left - 1)) {
+  }
+  if (left == 0) return MAP_FAILED;
   return mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
 }
 
