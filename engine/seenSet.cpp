@@ -545,16 +545,36 @@ void seenSet::reserve(size_t more) {
 
 void seenSet::growAhead() {
   waitForGrowth();
+  if (!growthDue(ahead_, true)) return; // most searches: no thread to start
   try {
     grower_ = std::thread([this] { grow(ahead_, true); });
   } catch (const std::exception&) { // no thread to be had (nor its memory): the next reserve() grows
   }
 }
 
+namespace {
+// The share of one table of `more` inserts, and room for chance.
+size_t shareOf(size_t more) { return more / seenSet::kParts + more / 128 + 64; }
+constexpr double kEarlyLoad = 0.7, kEarlyLoadIdle = 0.5;
+} // namespace
+
+bool seenSet::growthDue(size_t more, bool idle) const {
+  for (const seenPart& p : parts_) {
+    const uint32_t lines = p.lineMask + 1;
+    if (!ownsLines(p) || linesFor(p.used + shareOf(more)) > lines) return true;
+    const double slots = double(lines) * (p.compact ? kRemaindersPerLine : kSlotsPerLine);
+    if (double(p.used) / slots > (idle ? kEarlyLoadIdle : kEarlyLoad) && lines >= kEarlyLines && lines < largest())
+      return true;
+  }
+  return false;
+}
+
 void seenSet::grow(size_t more, bool idle) {
   const auto start = std::chrono::steady_clock::now();
+  // The limits are read only when there is growth to bound: it takes a few files.
+  if (!growthDue(more, idle)) return;
   if (followLimits_) setBound(seenBoundFor(currentLimits(), heldBytes()));
-  const size_t perPart = more / kParts + more / 128 + 64; // the share of one table, and room for chance
+  const size_t perPart = shareOf(more);
   // Tables big enough for a doubling to take a while, well filled, fullest first.
   int early[kParts];
   double load[kParts];
@@ -570,7 +590,7 @@ void seenSet::grow(size_t more, bool idle) {
     }
     const double slots = double(p.lineMask + 1) * (p.compact ? kRemaindersPerLine : kSlotsPerLine);
     const double l = double(p.used) / slots;
-    if (l <= (idle ? 0.5 : 0.7) || p.lineMask + 1 < kEarlyLines || p.lineMask + 1 >= largest()) continue;
+    if (l <= (idle ? kEarlyLoadIdle : kEarlyLoad) || p.lineMask + 1 < kEarlyLines || p.lineMask + 1 >= largest()) continue;
     int k = count++;
     for (; k > 0 && load[k - 1] < l; --k) early[k] = early[k - 1], load[k] = load[k - 1];
     early[k] = i;
@@ -593,7 +613,7 @@ void seenSet::clear() {
   waitForGrowth();
   stop_ = false;
   // What reserve(ahead()) takes for an empty set, in wide tables.
-  const size_t entries = ahead_ / kParts + ahead_ / 128 + 64;
+  const size_t entries = shareOf(ahead_);
   const uint32_t wideLargest = compactMax_ ? kCompactLines / 2 : wideMax_;
   uint32_t keep = kMinLines;
   while (keep < wideLargest && limitFor(keep, false) < entries) keep *= 2;

@@ -60,8 +60,8 @@ public:
 
   static constexpr size_t kAhead = size_t{4} << 20;
 
-  // A set bounded by defaultBound(), taken again at every reserve(): the room
-  // under the limits changes as the rest of the program takes memory.
+  // A set bounded by defaultBound(), taken again whenever its tables are to
+  // grow: the room under the limits changes as the rest of the program takes memory.
   seenSet();
   // A set of a fixed bound. `ahead`: the inserts expected between two
   // reserve() calls at first (see ahead()).
@@ -134,6 +134,7 @@ private:
   bool resize(int i, uint32_t lines, bool populateNow);
   bool toCompact(int i, uint32_t lines, bool populateNow);
   bool doubleCompact(int i, bool populateNow);
+  bool growthDue(size_t more, bool idle) const;
   void grow(size_t more, bool idle);
   size_t heldBytes() const;
   bool stashFind(uint64_t h) const;

@@ -30,6 +30,34 @@ struct avx2Pieces : plainPieces {
     const __m128i h = _mm_or_si128(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
     return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(h, _mm_unpackhi_epi64(h, h))));
   }
+  // Takes the draws after the first 18 eight at a time, without a branch on
+  // each: which of the eight add a new number, and the sets after each, come
+  // out of a chain of ORs; the draw that completes the set from a bit deposit.
+  // Reads r[n] up to r[limit - 1] at most; leaves the rest to the plain loop.
+  static void finish(uint64_t& set, const uint8_t* r, int& n, int limit) {
+    int need = 18 - __builtin_popcountll(set);
+    while (need > 0 && n + 8 <= limit) {
+      uint64_t after[8], acc = set;
+      unsigned fresh = 0;
+      for (int k = 0; k < 8; ++k) {
+        const uint64_t bit = uint64_t{1} << r[n + k];
+        fresh |= unsigned((acc & bit) == 0) << k;
+        acc |= bit;
+        after[k] = acc;
+      }
+      const int count = __builtin_popcount(fresh);
+      if (count >= need) {
+        const unsigned at = static_cast<unsigned>(__builtin_ctz(_pdep_u32(1u << (need - 1), fresh)));
+        set = after[at];
+        n += static_cast<int>(at) + 1;
+        return;
+      }
+      set = acc;
+      need -= count;
+      n += 8;
+    }
+  }
+
   static void lineMasks(const uint32_t* slots, uint32_t v, unsigned& eq, unsigned& free) {
     eq = lineMask(slots, _mm256_set1_epi32(static_cast<int>(v)));
     free = lineMask(slots, _mm256_setzero_si256());
