@@ -365,22 +365,33 @@ bool seenSet::stashFind(uint64_t h) const {
   }
 }
 
-bool seenSet::stashAdd(uint64_t h) {
-  if (2 * (stashUsed_ + 1) > stashMask_ + 1) { // kept at most half full
-    const size_t slots = stash_ ? 2 * (stashMask_ + 1) : kMinStash;
-    char* m = mapRegion(slots * sizeof(uint64_t), false);
-    if (!m) return false;
-    uint64_t* grown = reinterpret_cast<uint64_t*>(m);
-    for (size_t s = 0; stash_ && s <= stashMask_; ++s) {
-      if (stash_[s] == 0) continue;
-      size_t t = stashSlot(stash_[s] - 1, slots - 1);
-      while (grown[t] != 0) t = (t + 1) & (slots - 1);
-      grown[t] = stash_[s];
-    }
-    if (stash_) munmap(stash_, (stashMask_ + 1) * sizeof(uint64_t));
-    stash_ = grown;
-    stashMask_ = slots - 1;
+// Room in the stash for `entries` keys, kept at most two thirds full (at the
+// bound that is 16 M slots for its 8 M keys).
+bool seenSet::stashRoom(size_t entries, bool populateNow) {
+  if (3 * entries <= 2 * (stashMask_ + 1) && stash_) return true;
+  size_t slots = kMinStash;
+  while (2 * slots < 3 * entries) slots *= 2;
+  char* m = mapRegion(slots * sizeof(uint64_t), false);
+  if (!m) return false;
+  if (populateNow && !populate(m, slots * sizeof(uint64_t), stop_)) {
+    munmap(m, slots * sizeof(uint64_t));
+    return false;
   }
+  uint64_t* grown = reinterpret_cast<uint64_t*>(m);
+  for (size_t s = 0; stash_ && s <= stashMask_; ++s) {
+    if (stash_[s] == 0) continue;
+    size_t t = stashSlot(stash_[s] - 1, slots - 1);
+    while (grown[t] != 0) t = (t + 1) & (slots - 1);
+    grown[t] = stash_[s];
+  }
+  if (stash_) munmap(stash_, (stashMask_ + 1) * sizeof(uint64_t));
+  stash_ = grown;
+  stashMask_ = slots - 1;
+  return true;
+}
+
+bool seenSet::stashAdd(uint64_t h) {
+  if (!stashRoom(stashUsed_ + 1, false)) return false;
   size_t s = stashSlot(h, stashMask_);
   while (stash_[s] != 0) s = (s + 1) & stashMask_;
   stash_[s] = h + 1;
@@ -558,7 +569,16 @@ size_t shareOf(size_t more) { return more / seenSet::kParts + more / 128 + 64; }
 constexpr double kEarlyLoad = 0.7, kEarlyLoadIdle = 0.5;
 } // namespace
 
+// Of `more` inserts, those the stash may take: about 3% at the load compact
+// tables grow at, none while there is no compact table.
+size_t seenSet::stashShareOf(size_t more) const {
+  for (const seenPart& p : parts_)
+    if (p.compact) return more / 16;
+  return 0;
+}
+
 bool seenSet::growthDue(size_t more, bool idle) const {
+  if (3 * (stashUsed_ + stashShareOf(more)) > 2 * (stashMask_ + 1)) return true;
   for (const seenPart& p : parts_) {
     const uint32_t lines = p.lineMask + 1;
     if (!ownsLines(p) || linesFor(p.used + shareOf(more)) > lines) return true;
@@ -606,6 +626,9 @@ void seenSet::grow(size_t more, bool idle) {
     doubled |= parts_[early[k]].compact;
   }
   if (doubled && !stopped()) restash();
+  // The stash grows ahead of need too: a rehash of millions of keys inside a
+  // search would hold a press up.
+  if (!stopped()) stashRoom(stashUsed_ + stashShareOf(more), true);
 }
 
 void seenSet::clear() {

@@ -139,6 +139,8 @@ private:
   size_t heldBytes() const;
   bool stashFind(uint64_t h) const;
   bool stashAdd(uint64_t h);
+  bool stashRoom(size_t entries, bool populateNow);
+  size_t stashShareOf(size_t more) const;
   void restash();
   void release();
   void waitForGrowth() const;
