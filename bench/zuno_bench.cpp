@@ -393,7 +393,7 @@ void pressLatency(benchmark::State& state) {
   state.counters["maxBeforeClockMs"] = quantile(beforeClock, 1.0);
   state.counters["over250"] = static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double t) { return t > 250; }));
 }
-BENCHMARK(pressLatency)->ArgNames({"presses", "gapMs"})->Args({60, 700})->Args({150, 700})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(pressLatency)->ArgNames({"presses", "gapMs"})->Args({60, 700})->Args({250, 700})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // 150 searches in a row on the real clock (u = 20), the seen set growing to
 // its bound: the median judged over the last 30 against the floor's box, the

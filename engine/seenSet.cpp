@@ -140,7 +140,9 @@ seenPart tableIn(char* m, size_t mapped, uint32_t lines, bool compact, const see
   return t;
 }
 
-size_t stashSlot(uint64_t h, size_t mask) { return static_cast<size_t>((h * 0x9e3779b97f4a7c15ull) >> 20) & mask; }
+size_t stashSlot(uint64_t h, size_t mask) {
+  return static_cast<size_t>((h * seenSet::kStashMul) >> seenSet::kStashShift) & mask;
+}
 
 } // namespace
 
@@ -398,6 +400,8 @@ bool seenSet::stashAdd(uint64_t h) {
   ++stashUsed_;
   return true;
 }
+
+seenSet::stashView seenSet::stash() const { return {stash_, stashMask_}; }
 
 bool seenSet::stashInsert(int i, uint64_t h) {
   if (stashFind(h)) return false;

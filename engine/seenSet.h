@@ -109,6 +109,15 @@ public:
   seenPart* parts();
   bool makeRoom(int i);
   bool stashInsert(int i, uint64_t h);
+  // Where the stash would hold h: slots[((h * kStashMul) >> kStashShift) & mask]
+  // first (for prefetching; valid until the stash next grows).
+  struct stashView {
+    const uint64_t* slots;
+    size_t mask;
+  };
+  stashView stash() const;
+  static constexpr uint64_t kStashMul = 0x9e3779b97f4a7c15ull;
+  static constexpr int kStashShift = 20;
 
   // The key mixing, a bijection on 37 bits (that is what lets a table keep only
   // 32 of them), and its inverse.
