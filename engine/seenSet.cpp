@@ -381,6 +381,10 @@ bool seenSet::stashRoom(size_t entries, bool populateNow) {
   }
   uint64_t* grown = reinterpret_cast<uint64_t*>(m);
   for (size_t s = 0; stash_ && s <= stashMask_; ++s) {
+    if ((s & 0xffff) == 0 && stopped()) {
+      munmap(m, slots * sizeof(uint64_t));
+      return false;
+    }
     if (stash_[s] == 0) continue;
     size_t t = stashSlot(stash_[s] - 1, slots - 1);
     while (grown[t] != 0) t = (t + 1) & (slots - 1);
@@ -415,6 +419,7 @@ bool seenSet::stashInsert(int i, uint64_t h) {
 // leaves its slot by a backward shift, so no other key's probe is cut short.
 void seenSet::restash() {
   for (size_t x = 0; stash_ && x <= stashMask_;) {
+    if ((x & 0xffff) == 0 && stopped()) return; // left to clear()
     const uint64_t h = stash_[x] - 1;
     if (stash_[x] == 0 || !parts_[h >> 32].compact || !placeCompact(parts_[h >> 32], static_cast<uint32_t>(h))) {
       ++x;

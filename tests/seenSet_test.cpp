@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
+#include <thread>
 #include <unordered_set>
 
 namespace {
@@ -207,5 +209,28 @@ TEST(SeenSet, AgreesWithAPlainSetThroughEveryLayoutAndGrowth) {
     size_t again = 0;
     for (uint64_t k : plain) again += s.insert(k);
     EXPECT_EQ(again, plain.size());
+  }
+}
+
+// clear() stops growth under way on the helper thread wherever it has got to
+// (a wide table's rehash, the change to compact lines, a doubling in place,
+// the stash's rehash): the set is empty after it and records correctly again.
+TEST(SeenSet, ClearStopsGrowthUnderWay) {
+  for (int waitUs : {0, 300, 3000, 30000}) {
+    SCOPED_TRACE(waitUs);
+    seenSet s(size_t{1} << 30, 1000);
+    std::mt19937_64 g(31);
+    for (int i = 0; i < 1900000; ++i) s.insert(keyAt(i % 8 == 0, static_cast<uint32_t>(g())));
+    s.sawSearch(size_t{8} << 20); // enough ahead that every table grows
+    s.growAhead();
+    std::this_thread::sleep_for(std::chrono::microseconds(waitUs)); // a different point of the growth each time
+    s.clear();
+    EXPECT_EQ(s.size(), 0u);
+    std::unordered_set<uint64_t> plain;
+    for (int i = 0; i < 100000; ++i) {
+      const uint64_t k = keyAt(i % 3, static_cast<uint32_t>(g()) & (i % 5 ? ~0u : 0xffff0000u));
+      ASSERT_EQ(s.insert(k), plain.insert(k).second) << i;
+    }
+    for (uint64_t k : plain) ASSERT_TRUE(s.contains(k));
   }
 }
