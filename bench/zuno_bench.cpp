@@ -410,6 +410,9 @@ void searchesToTheBound(benchmark::State& state) {
   };
   for (auto _ : state) {
     const size_t rssBefore = residentBytes();
+    // The floor before and after the searches, the better of the two: other
+    // work on a shared machine comes and goes.
+    double floor = floorSetsPerBox();
     seenSet seen;
     mtBatch rng;
     std::vector<double> judged;
@@ -417,7 +420,7 @@ void searchesToTheBound(benchmark::State& state) {
       steadyMsClock clock;
       judged.push_back(static_cast<double>(searchSplit(c.rolls, c.bets, seen, rng, clock).judged));
     }
-    const double floor = floorSetsPerBox();
+    floor = std::max(floor, floorSetsPerBox());
     const double last30 = quantile(std::vector<double>(judged.end() - 30, judged.end()), 0.5);
     const size_t rss = residentBytes() - rssBefore;
     state.counters["last30Median"] = last30;
