@@ -414,14 +414,13 @@ bool seenSet::stashInsert(int i, uint64_t h) {
   return true;
 }
 
-// After compact tables doubled: the stashed keys whose home line now has room
-// move there, since a lookup goes to the stash only from a full line. Each
-// leaves its slot by a backward shift, so no other key's probe is cut short.
-void seenSet::restash() {
+// Takes out of the stash every key h for which leave(h) says so. Each leaves
+// its slot by a backward shift, so that no other key's probe is cut short.
+template <class F>
+void seenSet::stashErase(F leave) {
   for (size_t x = 0; stash_ && x <= stashMask_;) {
     if ((x & 0xffff) == 0 && stopped()) return; // left to clear()
-    const uint64_t h = stash_[x] - 1;
-    if (stash_[x] == 0 || !parts_[h >> 32].compact || !placeCompact(parts_[h >> 32], static_cast<uint32_t>(h))) {
+    if (stash_[x] == 0 || !leave(stash_[x] - 1)) {
       ++x;
       continue;
     }
@@ -438,6 +437,15 @@ void seenSet::restash() {
     --stashUsed_;
     // Slot x now holds another key (or none): look at it again.
   }
+}
+
+// After compact tables doubled: the stashed keys whose home line now has room
+// move there, since a lookup goes to the stash only from a full line.
+void seenSet::restash() {
+  stashErase([this](uint64_t h) {
+    seenPart& p = parts_[h >> 32];
+    return p.compact && placeCompact(p, static_cast<uint32_t>(h));
+  });
 }
 
 // --- growth
@@ -514,8 +522,12 @@ bool seenSet::toCompact(int i, uint32_t lines, bool populateNow) {
         return false;
       }
       const uint32_t v = p.lines[s];
-      if (v == 0 || placeCompact(grown, v)) continue;
-      if (!stashAdd(uint64_t(i) << 32 | v)) --grown.used; // no memory: forgotten, as past the bound
+      if (v == 0 || placeCompact(grown, v) || stashAdd(uint64_t(i) << 32 | v)) continue;
+      // No memory for the stash: the wide table stays, full, so that nothing
+      // recorded is forgotten.
+      munmap(m, room);
+      stashErase([i](uint64_t h) { return static_cast<int>(h >> 32) == i; });
+      return false;
     }
     munmap(p.lines, p.mapped);
   }

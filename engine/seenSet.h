@@ -151,6 +151,8 @@ private:
   bool stashRoom(size_t entries, bool populateNow);
   size_t stashShareOf(size_t more) const;
   void restash();
+  template <class F>
+  void stashErase(F leave);
   void release();
   void waitForGrowth() const;
   bool stopped() const { return stop_.load(std::memory_order_relaxed); }

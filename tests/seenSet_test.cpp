@@ -116,18 +116,30 @@ TEST(SeenSet, BigTablesHoldKeysAndGoBackOnClear) {
   EXPECT_EQ(added, plain.size());
 }
 
-// When the system refuses memory, at the first table or at any later growth,
-// the set goes on as past its bound: a key not recorded is reported new, those
-// recorded stay found, nothing throws.
+namespace {
+// A key that lands in table `part` with stored bits v.
+uint64_t keyAt(uint64_t part, uint32_t v) { return seenSet::unmix(part << 32 | v); }
+} // namespace
+
+// When the system refuses memory, at the first table or at any later growth
+// (crowded into one table: its wide doublings, its change to compact lines,
+// the stash's growth), the set goes on as past its bound: a key not recorded
+// is reported new, those recorded stay found, nothing throws.
 TEST(SeenSet, GoesOnWithoutRecordingWhenMemoryIsRefused) {
-  for (long maps : {0L, 1L, 31L, 32L, 45L, 1000L}) {
-    SCOPED_TRACE(std::to_string(maps) + " maps allowed");
-    seenSet s(seenSet::defaultBound(), 1000);
-    seenSet::refuseMapsAfter(maps);
+  struct Case {
+    long maps;
+    bool crowded;
+  } cases[] = {{0, false}, {1, false}, {31, false}, {32, false}, {45, false}, {1000, false},
+               {38, true},  {42, true}, {44, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.maps) + " maps allowed" + (c.crowded ? ", crowded" : ""));
+    seenSet s(size_t{1} << 30, 1000);
+    seenSet::refuseMapsAfter(c.maps);
     std::mt19937_64 g(19);
     std::unordered_set<uint64_t> offered, recorded;
-    for (int i = 0; i < 200000; ++i) {
-      const uint64_t k = g() & (i % 3 ? kKeys : 0xfffff);
+    for (int i = 0; i < (c.crowded ? 1900000 : 200000); ++i) {
+      const uint64_t k = c.crowded ? keyAt(0, static_cast<uint32_t>(g()) & (i % 50 ? ~0u : 0xffff0000u))
+                                   : g() & (i % 3 ? kKeys : 0xfffff);
       if (i % 50000 == 0) s.reserve(s.ahead());
       offered.insert(k);
       ASSERT_EQ(s.insert(k), recorded.count(k) == 0) << k;
@@ -135,7 +147,7 @@ TEST(SeenSet, GoesOnWithoutRecordingWhenMemoryIsRefused) {
     }
     seenSet::refuseMapsAfter(-1);
     EXPECT_EQ(s.size(), recorded.size());
-    EXPECT_EQ(recorded.size() < offered.size(), maps < 1000) << recorded.size();
+    EXPECT_EQ(recorded.size() < offered.size(), c.maps < 1000) << recorded.size();
     size_t found = 0;
     for (uint64_t k : offered) found += s.contains(k);
     EXPECT_EQ(found, recorded.size());
@@ -145,11 +157,6 @@ TEST(SeenSet, GoesOnWithoutRecordingWhenMemoryIsRefused) {
     EXPECT_EQ(s.size(), 1u);
   }
 }
-
-namespace {
-// A key that lands in table `part` with stored bits v.
-uint64_t keyAt(uint64_t part, uint32_t v) { return seenSet::unmix(part << 32 | v); }
-} // namespace
 
 // Keys crowded into a few tables take those through every layout and growth:
 // wide tables doubling, the change to compact lines, compact lines doubling in
