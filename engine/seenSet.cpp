@@ -172,10 +172,12 @@ seenSet::seenSet() : seenSet(defaultBound()) { followLimits_ = true; }
 
 seenSet::seenSet(size_t boundBytes, size_t ahead) : ahead_(ahead) { setBound(boundBytes); }
 
-seenSet::seenSet(const seenSet& other)
-    : wideMax_(other.wideMax_), compactMax_(other.compactMax_), ahead_(other.ahead_),
-      followLimits_(other.followLimits_) {
-  other.waitForGrowth();
+seenSet::seenSet(const seenSet& other) {
+  other.waitForGrowth(); // before reading anything its growth may change
+  wideMax_ = other.wideMax_;
+  compactMax_ = other.compactMax_;
+  ahead_ = other.ahead_;
+  followLimits_ = other.followLimits_;
   const auto fail = [this] {
     release();
     throw std::bad_alloc();

@@ -159,7 +159,7 @@ private:
 
   seenPart parts_[kParts];
   uint32_t wideMax_ = 0, compactMax_ = 0; // most lines of a table in each layout (0: none compact)
-  size_t ahead_;
+  size_t ahead_ = 0;
   bool followLimits_ = false;
 
   // Exact keys (h + 1, 0 marking a free slot) that a compact table's line
