@@ -16,6 +16,7 @@
 #include "engine/bets.h"
 #include "engine/splitSearch.h"
 #include "engine/isaPath.h"
+#include "engine/searchJudge.h" // count37, as the search counts
 #include "tests/referenceSearch.h"
 
 namespace {
@@ -168,6 +169,18 @@ void hugeAgainstSmall(benchmark::State& state) {
 }
 BENCHMARK(hugeAgainstSmall)->ArgName("Mentries")->Arg(30)->Iterations(600)->Unit(benchmark::kMillisecond);
 
+// An 18-number set drawn from std::mt19937 alone.
+inline uint64_t floorSet(std::mt19937& g) {
+  uint64_t set = 0;
+  int count = 0;
+  while (count < 18) {
+    const uint64_t bit = uint64_t{1} << (static_cast<uint32_t>(g()) % 37u);
+    count += (set & bit) == 0;
+    set |= bit;
+  }
+  return set;
+}
+
 // The floor: only the draws, `% 37` until 18 distinct, from std::mt19937,
 // counted per candidate that splits the bets (the ones a search judges).
 void floorDraws(benchmark::State& state) {
@@ -178,13 +191,7 @@ void floorDraws(benchmark::State& state) {
   long long judged = 0;
   for (auto _ : state) {
     for (int i = 0; i < 4096;) {
-      uint64_t set = 0;
-      int count = 0;
-      while (count < 18) {
-        const uint64_t bit = uint64_t{1} << (static_cast<uint32_t>(g()) % 37u);
-        count += (set & bit) == 0;
-        set |= bit;
-      }
+      const uint64_t set = floorSet(g);
       const int in = count37(set & mask);
       benchmark::DoNotOptimize(set);
       if (in != 0 && in != u) ++i;
@@ -264,6 +271,23 @@ BENCHMARK(seenSetMillion)->Unit(benchmark::kMillisecond);
 
 using msDouble = std::chrono::duration<double, std::milli>;
 
+// The number of 18-number sets std::mt19937 alone draws in one 181 ms box.
+double floorSetsPerBox() {
+  std::mt19937 g(5489u);
+  long long sets = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  while (msDouble(std::chrono::steady_clock::now() - t0).count() < 181) {
+    for (int i = 0; i < 64; ++i) benchmark::DoNotOptimize(floorSet(g));
+    sets += 64;
+  }
+  return static_cast<double>(sets);
+}
+
+double quantile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
+}
+
 // Middle-button presses as the player makes them: 30 searches on the real
 // clock, u = 20, the seen set growing from empty; beside them the number of
 // 18-number sets std::mt19937 alone draws in one 181 ms box.
@@ -290,26 +314,11 @@ void realSearches(benchmark::State& state) {
   std::sort(judged.begin(), judged.end());
   const double median = (judged[14] + judged[15]) / 2.0;
 
-  std::mt19937 g(5489u);
-  long long sets = 0;
-  const auto t0 = std::chrono::steady_clock::now();
-  while (msDouble(std::chrono::steady_clock::now() - t0).count() < 181) {
-    for (int i = 0; i < 64; ++i) {
-      uint64_t set = 0;
-      int count = 0;
-      while (count < 18) {
-        const uint64_t bit = uint64_t{1} << (static_cast<uint32_t>(g()) % 37u);
-        count += (set & bit) == 0;
-        set |= bit;
-      }
-      benchmark::DoNotOptimize(set);
-    }
-    sets += 64;
-  }
+  const double sets = floorSetsPerBox();
   state.counters["median"] = median;
   state.counters["smallest"] = static_cast<double>(judged.front());
-  state.counters["floorSets"] = static_cast<double>(sets);
-  state.counters["median/floor"] = median / static_cast<double>(sets);
+  state.counters["floorSets"] = sets;
+  state.counters["median/floor"] = median / sets;
   state.counters["smallest/median"] = static_cast<double>(judged.front()) / median;
   state.counters["longestPressMs"] = longestPress;
   // Lookups slow down as the tables grow: the first and the last press, and the tables' size then.
@@ -351,11 +360,47 @@ size_t residentBytes() {
   return resident * 4096;
 }
 
-// Presses of about 2 M judged candidates each (what a real press judges here)
-// until the seen set has reached its bound, which no later press passes; then
-// what a new result costs (the set's clear and the next search's growth ahead
-// of need), against the same after a single press.
-void pressesToTheBound(benchmark::State& state) {
+// Presses state.range(0) of them, one every state.range(1) ms on the real
+// clock (u = 20, the seen set growing from empty): each press's whole time,
+// growth of the set included, as a player waits for it.
+void pressLatency(benchmark::State& state) {
+  const benchCase c = makeCase(20);
+  const int presses = static_cast<int>(state.range(0));
+  const auto gap = std::chrono::milliseconds(state.range(1));
+  std::vector<double> ms, beforeClock;
+  for (auto _ : state) {
+    seenSet seen;
+    mtBatch rng;
+    ms.clear();
+    beforeClock.clear();
+    for (int press = 0; press < presses; ++press) {
+      steadyMsClock clock;
+      const auto t0 = std::chrono::steady_clock::now();
+      auto started = t0;
+      benchmark::DoNotOptimize(
+          searchSplit(c.rolls, c.bets, seen, rng, clock, [&] { started = std::chrono::steady_clock::now(); }).cnj);
+      ms.push_back(msDouble(std::chrono::steady_clock::now() - t0).count());
+      beforeClock.push_back(msDouble(started - t0).count());
+      std::this_thread::sleep_until(t0 + gap);
+    }
+    state.counters["setMiB"] = static_cast<double>(seen.bytes()) / (1 << 20);
+    state.counters["entries"] = static_cast<double>(seen.size());
+  }
+  state.counters["medianMs"] = quantile(ms, 0.5);
+  state.counters["p90Ms"] = quantile(ms, 0.9);
+  state.counters["maxMs"] = quantile(ms, 1.0);
+  // Of that, the wait before the search's clock starts (growth not done in the idle time).
+  state.counters["maxBeforeClockMs"] = quantile(beforeClock, 1.0);
+  state.counters["over250"] = static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double t) { return t > 250; }));
+}
+BENCHMARK(pressLatency)->ArgNames({"presses", "gapMs"})->Args({60, 700})->Args({250, 700})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 150 searches in a row on the real clock (u = 20), the seen set growing to
+// its bound: the median judged over the last 30 against the floor's box, the
+// resident memory per recorded entry at the end; then what a new result costs
+// there (the set's clear and the next search's growth ahead of need) and the
+// memory it gives back.
+void searchesToTheBound(benchmark::State& state) {
   const benchCase c = makeCase(20);
   const auto newResult = [&](seenSet& seen) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -364,34 +409,36 @@ void pressesToTheBound(benchmark::State& state) {
     return msDouble(std::chrono::steady_clock::now() - t0).count();
   };
   for (auto _ : state) {
-    mtBatch rng;
-    budgetClock clock(4000000);
-    seenSet once;
-    searchOnBudget(c, once, rng, clock);
-    state.counters["newResultAfter1Ms"] = newResult(once);
-
+    const size_t rssBefore = residentBytes();
+    // The floor before and after the searches, the better of the two: other
+    // work on a shared machine comes and goes.
+    double floor = floorSetsPerBox();
     seenSet seen;
-    int presses = 0;
-    for (;;) {
-      const size_t before = seen.size();
-      const long long judged = searchOnBudget(c, seen, rng, clock);
-      ++presses;
-      if (seen.size() < before + static_cast<size_t>(judged)) break; // some were not recorded
+    mtBatch rng;
+    std::vector<double> judged;
+    for (int press = 0; press < 150; ++press) {
+      steadyMsClock clock;
+      judged.push_back(static_cast<double>(searchSplit(c.rolls, c.bets, seen, rng, clock).judged));
     }
-    state.counters["pressesToBound"] = presses;
+    floor = std::max(floor, floorSetsPerBox());
+    const double last30 = quantile(std::vector<double>(judged.end() - 30, judged.end()), 0.5);
+    const size_t rss = residentBytes() - rssBefore;
+    state.counters["last30Median"] = last30;
+    state.counters["floorSets"] = floor;
+    state.counters["last30/floor"] = last30 / floor;
     state.counters["entries"] = static_cast<double>(seen.size());
     state.counters["boundMiB"] = static_cast<double>(seen.bound()) / (1 << 20);
-    state.counters["setMiB"] = static_cast<double>(seen.bytes()) / (1 << 20);
-    state.counters["rssMiB"] = static_cast<double>(residentBytes()) / (1 << 20);
-    state.counters["newResultAtBoundMs"] = newResult(seen);
+    state.counters["rssMiB"] = static_cast<double>(rss) / (1 << 20);
+    state.counters["rssBytes/entry"] = static_cast<double>(rss) / static_cast<double>(seen.size());
+    state.counters["newResultMs"] = newResult(seen);
     std::this_thread::sleep_for(std::chrono::seconds(1)); // the pages go back on a helper thread
-    state.counters["rssAfterNewResultMiB"] = static_cast<double>(residentBytes()) / (1 << 20);
+    state.counters["rssAfterNewResultMiB"] = static_cast<double>(residentBytes() - rssBefore) / (1 << 20);
   }
 }
 
 BENCHMARK(realSearches)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(realSearchesHugeAgainstSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(pressesToTheBound)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(searchesToTheBound)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Keeps every benchmark's judged/s so that the ratios can be printed at the end.
 class ratioReporter : public benchmark::ConsoleReporter {

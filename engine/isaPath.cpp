@@ -26,13 +26,9 @@ const isaKernel* kernelOf(isaPath p) {
 }
 
 // Chosen on first use, not by a static initializer: the CPU model must be read first.
-struct choice {
-  isaPath path = bestIsaPath();
-  const isaKernel* kernel = kernelOf(path);
-};
-choice& current() {
-  static choice c;
-  return c;
+const isaKernel*& current() {
+  static const isaKernel* kernel = kernelOf(bestIsaPath());
+  return kernel;
 }
 
 } // namespace
@@ -79,12 +75,9 @@ isaPath bestIsaPath() {
   return best;
 }
 
-isaPath activeIsaPath() { return current().path; }
-
 void useIsaPath(isaPath p) {
   if (!cpuHas(p)) std::abort();
-  current().path = p;
-  current().kernel = kernelOf(p);
+  current() = kernelOf(p);
 }
 
-const isaKernel& activeKernel() { return *current().kernel; }
+const isaKernel& activeKernel() { return *current(); }

@@ -12,9 +12,8 @@ const char* isaPathName(isaPath p);
 bool cpuHas(isaPath p);
 isaPath bestIsaPath();
 
-// The path in use; the best one the CPU has unless a test or the benchmark
-// chose another. REQUIRES for useIsaPath: cpuHas(p).
-isaPath activeIsaPath();
+// Chooses the path in use; until then it is the best one the CPU has.
+// REQUIRES: cpuHas(p).
 void useIsaPath(isaPath p);
 
 struct searchArgs;

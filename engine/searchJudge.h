@@ -5,12 +5,12 @@
 // wide-instruction copy for the others.
 #include <cstdint>
 
+#include "engine/splitSearch.h"
+
 namespace {
 
-constexpr int kWindow = 24; // results a split is judged on
-
-int minOf(int a, int b) { return a < b ? a : b; }
-int maxOf(int a, int b) { return a > b ? a : b; }
+inline int minOf(int a, int b) { return a < b ? a : b; }
+inline int maxOf(int a, int b) { return a > b ? a : b; }
 
 // The walk over the 8 steps of one byte of a hit sequence (bit 0 first).
 struct byteWalk {
@@ -40,7 +40,7 @@ constexpr walkTable kWalk;
 
 enum band { wideSwing, edge, innerEdge, none };
 
-band bandOf(int u) {
+inline band bandOf(int u) {
   if (static_cast<unsigned>(u - 15) <= 22u) return wideSwing;
   if (static_cast<unsigned>(u - 7) <= 7u) return edge;
   if (static_cast<unsigned>(u - 1) <= 5u) return innerEdge;
@@ -75,7 +75,7 @@ class hitTable {
 public:
   explicit hitTable(const int* rolls) {
     uint32_t at[40] = {};
-    for (int i = 0; i < kWindow; ++i) at[rolls[i]] |= uint32_t{1} << i;
+    for (int i = 0; i < kRollWindow; ++i) at[rolls[i]] |= uint32_t{1} << i;
     for (int k = 0; k < 5; ++k) {
       t_[k][0] = 0;
       for (int v = 1; v < 256; ++v) t_[k][v] = t_[k][v & (v - 1)] | at[8 * k + __builtin_ctz(unsigned(v))];
@@ -90,6 +90,22 @@ private:
   uint32_t t_[5][256];
 };
 
+// Set bits of a 37-bit mask. (Written out: without a popcount instruction in
+// the portable build, __builtin_popcountll is a library call.)
+inline int count37(uint64_t m) {
+  m = m - ((m >> 1) & 0x5555555555555555ull);
+  m = (m & 0x3333333333333333ull) + ((m >> 2) & 0x3333333333333333ull);
+  m = (m + (m >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return static_cast<int>((m * 0x0101010101010101ull) >> 56);
+}
+
+// probe16's answer from masks of a compact line's equal and free slots, `bits`
+// mask bits a slot.
+inline int probeAnswer(uint64_t eq, uint64_t free, int bits) {
+  if (eq) return -1;
+  return free ? __builtin_ctzll(free) / bits : 32;
+}
+
 // The seen set's key mixing (seenSet::mix), a copy of internal linkage.
 constexpr uint64_t kKeyMask = (uint64_t{1} << 37) - 1;
 inline uint64_t mixKey(uint64_t key) {
@@ -102,19 +118,38 @@ inline uint64_t mixKey(uint64_t key) {
   return x;
 }
 
-// Set bits of a 37-bit mask, written out for paths without a popcount instruction.
-inline int count37Plain(uint64_t m) {
-  m = m - ((m >> 1) & 0x5555555555555555ull);
-  m = (m & 0x3333333333333333ull) + ((m >> 2) & 0x3333333333333333ull);
-  m = (m + (m >> 4)) & 0x0f0f0f0f0f0f0f0full;
-  return static_cast<int>((m * 0x0101010101010101ull) >> 56);
-}
-
-// The bits of 18 residues, OR-ed, one at a time.
-inline uint64_t or18Plain(const uint8_t* r) {
-  uint64_t set = 0;
-  for (int k = 0; k < 18; ++k) set |= uint64_t{1} << r[k];
-  return set;
-}
+// The pieces a path gives the search (searchPath.inc), in plain code; a path
+// derives its own and replaces those it does better.
+struct plainPieces {
+  // Set bits of a 37-bit mask.
+  static int popcount(uint64_t m) { return count37(m); }
+  // The bits of 18 residues, OR-ed.
+  static uint64_t or18(const uint8_t* r) {
+    uint64_t set = 0;
+    for (int k = 0; k < 18; ++k) set |= uint64_t{1} << r[k];
+    return set;
+  }
+  // Takes further draws r[n], r[n + 1], ... (below r[limit]) while fewer than
+  // 18 different numbers are set, if the path has a faster way than one at a
+  // time; the search takes the rest one at a time.
+  static void finish(uint64_t&, const uint8_t*, int&, int) {}
+  // In a compact seen-set line (32 slots, filled from the front): -1 when
+  // `rem` is there, else the first free slot (32: none).
+  static int probe16(const uint16_t* slots, uint16_t rem) {
+    for (int s = 0; s < 32; ++s) {
+      if (slots[s] == rem) return -1;
+      if (slots[s] == 0) return s;
+    }
+    return 32;
+  }
+  // Of a wide seen-set line's 16 slots: those equal to v (bit s for slot s), and the free ones.
+  static void lineMasks(const uint32_t* slots, uint32_t v, unsigned& eq, unsigned& free) {
+    eq = free = 0;
+    for (int s = 0; s < 16; ++s) {
+      eq |= unsigned(slots[s] == v) << s;
+      free |= unsigned(slots[s] == 0) << s;
+    }
+  }
+};
 
 } // namespace

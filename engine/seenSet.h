@@ -1,16 +1,30 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 
-// One of the seen set's 32 tables: lines of 16 four-byte slots (one cache line
-// each), filled from the front; 0 marks a free slot.
+// One of the seen set's 32 tables, in one of two layouts of 64-byte lines:
+// - wide: 16 four-byte slots a line holding the stored bits v, probing on to
+//   the next line when one is full;
+// - compact (big tables): 32 sixteen-bit slots a line holding the low 16 bits
+//   of v, v's home line giving the others; a key whose home line is full, or
+//   whose low 16 bits are 0, goes to the set's stash instead.
+// Either way a line is filled from the front and 0 marks a free slot.
 struct seenPart {
-  uint32_t* lines = nullptr; // lineMask + 1 lines of 16 slots, 64-byte aligned
+  // The line of every table without memory of its own: empty and never
+  // written (a table grows before it records anything), so that a lookup needs
+  // no test for a missing table.
+  alignas(64) static uint32_t noLines[16];
+
+  uint32_t* lines = noLines; // lineMask + 1 lines, 64-byte aligned
   uint32_t lineMask = 0;
-  int shift = 32;            // the line of stored bits v is v >> shift
-  uint32_t used = 0;         // occupied slots
+  int shift = 32;            // the home line of stored bits v is v >> shift, v taken as 64 bits
+  uint32_t used = 0;         // keys recorded (in the stash too)
   uint32_t limit = 0;        // recording more needs the table to grow first
   bool hasZero = false;      // the one key whose stored bits are 0
+  bool compact = false;
+  size_t mapped = 0;         // bytes mapped from `lines` on (a compact table's room to double in place)
 };
 
 // The splits already judged for the present roll history, as a set of 37-bit
@@ -19,26 +33,40 @@ struct seenPart {
 //
 // The set is bounded: once a table has reached its share of the bound and is
 // full, new keys are no longer recorded (insert still reports them as new).
-// Tables grow ahead of need in reserve(), outside the search's time box, and
-// clear() gives the memory back.
+// The same holds when the system refuses a table memory: the set goes on
+// without recording, it never throws. Tables grow ahead of need, in reserve()
+// or on a helper thread started by growAhead() in the idle time after a
+// search, and clear() gives the memory back.
 class seenSet {
 public:
-  static constexpr int kSlotsPerLine = 16;
+  static constexpr int kSlotsPerLine = 16;      // wide layout
+  static constexpr int kRemaindersPerLine = 32; // compact layout
   static constexpr int kParts = 32;
+  // Tables of this many lines and more are compact: the home line then gives
+  // at least the 16 bits of v that a slot does not keep.
+  static constexpr uint32_t kCompactLines = uint32_t{1} << 16;
 
-  // Bytes the tables may take: 1 GiB or an eighth of physical memory,
-  // whichever is smaller.
+  // Bytes the tables may take now: 1 GiB, at most an eighth of physical memory
+  // and of the room under the process's limits (see memoryLimits.h).
   static size_t defaultBound();
 
   // Whether tables mapped from now on ask for huge pages once they are big
   // (on by default; the benchmark compares).
   static void askHugePages(bool on);
 
+  // For tests: memory maps asked for from now on fail once `maps` more have
+  // succeeded (-1: never).
+  static void refuseMapsAfter(long maps);
+
   static constexpr size_t kAhead = size_t{4} << 20;
 
-  // `ahead`: the inserts expected between two reserve() calls at first (see ahead()).
-  explicit seenSet(size_t boundBytes = defaultBound(), size_t ahead = kAhead);
-  seenSet(const seenSet& other);
+  // A set bounded by defaultBound(), taken again whenever its tables are to
+  // grow: the room under the limits changes as the rest of the program takes memory.
+  seenSet();
+  // A set of a fixed bound. `ahead`: the inserts expected between two
+  // reserve() calls at first (see ahead()).
+  explicit seenSet(size_t boundBytes, size_t ahead = kAhead);
+  seenSet(const seenSet& other); // throws std::bad_alloc when there is no memory for the copy
   seenSet& operator=(const seenSet& other);
   ~seenSet();
 
@@ -47,13 +75,19 @@ public:
   bool insert(uint64_t key);
   bool contains(uint64_t key) const;
 
-  // Entries recorded.
+  // Entries recorded, and of them those in the stash.
   size_t size() const;
+  size_t stashed() const;
 
   // Grows the tables now, so that `more` further inserts are unlikely to need
   // any growth; also grows up to four well-filled big tables early, so that
   // the 32 tables of a large set double over several calls, not all in one.
   void reserve(size_t more);
+  // The same for reserve(ahead()) on a helper thread, from now until the set
+  // is next used (every other member waits for it), with as many early
+  // doublings as about 200 ms allow. Without a thread to be had, the next
+  // reserve() does the work.
+  void growAhead();
 
   // Inserts the search expects between two reserve() calls: twice the most a
   // search has judged, at least what the constructor was given.
@@ -61,17 +95,29 @@ public:
   void sawSearch(size_t judged);
 
   // Empties the set and gives back the memory beyond what reserve(ahead())
-  // would take for an empty set.
+  // would take for an empty set. Growth under way is abandoned.
   void clear();
 
-  // Memory the tables hold, and the bound.
+  // Memory the tables and the stash hold, and the bound.
   size_t bytes() const;
-  size_t bound() const { return maxLines_ * size_t{64} * kParts; }
+  size_t bound() const;
 
-  // For the search paths: the tables, and growth of table i when it is at its
-  // limit (false when the bound forbids it).
-  seenPart* parts() { return parts_; }
+  // For the search paths: the tables; growth of table i when it is at its
+  // limit (false when the bound or the system forbids it); and the stash's
+  // insert for the key h (mixed) of compact table i.
+  // (Out of line, as all that the paths call: see searchJudge.h.)
+  seenPart* parts();
   bool makeRoom(int i);
+  bool stashInsert(int i, uint64_t h);
+  // Where the stash would hold h: slots[((h * kStashMul) >> kStashShift) & mask]
+  // first (for prefetching; valid until the stash next grows).
+  struct stashView {
+    const uint64_t* slots;
+    size_t mask;
+  };
+  stashView stash() const;
+  static constexpr uint64_t kStashMul = 0x9e3779b97f4a7c15ull;
+  static constexpr int kStashShift = 20;
 
   // The key mixing, a bijection on 37 bits (that is what lets a table keep only
   // 32 of them), and its inverse.
@@ -91,11 +137,36 @@ private:
   static constexpr uint64_t kKeyMask = (uint64_t{1} << 37) - 1;
   static constexpr uint64_t kMul1 = 0x9e3779b97f4a7c15ull, kMul2 = 0xbf58476d1ce4e5b9ull;
 
-  void resize(seenPart& p, uint32_t lines, bool populate);
+  void setBound(size_t boundBytes);
+  uint32_t largest() const { return compactMax_ ? compactMax_ : wideMax_; }
   uint32_t linesFor(size_t entries) const;
+  bool resize(int i, uint32_t lines, bool populateNow);
+  bool toCompact(int i, uint32_t lines, bool populateNow);
+  bool doubleCompact(int i, bool populateNow);
+  bool growthDue(size_t more, bool idle) const;
+  void grow(size_t more, bool idle);
+  size_t heldBytes() const;
+  bool stashFind(uint64_t h) const;
+  bool stashAdd(uint64_t h);
+  bool stashRoom(size_t entries, bool populateNow);
+  size_t stashShareOf(size_t more) const;
+  void restash();
+  template <class F>
+  void stashErase(F leave);
   void release();
+  void waitForGrowth() const;
+  bool stopped() const { return stop_.load(std::memory_order_relaxed); }
 
   seenPart parts_[kParts];
-  uint32_t maxLines_;
-  size_t ahead_;
+  uint32_t wideMax_ = 0, compactMax_ = 0; // most lines of a table in each layout (0: none compact)
+  size_t ahead_ = 0;
+  bool followLimits_ = false;
+
+  // Exact keys (h + 1, 0 marking a free slot) that a compact table's line
+  // cannot hold, in open addressing.
+  uint64_t* stash_ = nullptr;
+  size_t stashMask_ = 0, stashUsed_ = 0;
+
+  mutable std::thread grower_;
+  std::atomic<bool> stop_{false};
 };

@@ -56,5 +56,6 @@ splitChoice searchSplit(const rollWindow& rolls, const std::vector<int>& bets, s
   splitChoice best;
   activeKernel().search(args, best);
   seen.sawSearch(static_cast<size_t>(best.judged));
+  seen.growAhead(); // in the time the player takes to look at this split
   return best;
 }

@@ -28,6 +28,10 @@ private:
 };
 
 constexpr int kRollWindow = 24; // results a split is judged on
+// The search's time box: candidates are drawn while at most kSearchMs have
+// passed (until the first pass, however long), and past kFallbackMs the first
+// candidate judged is taken whatever its walk.
+constexpr long long kSearchMs = 180, kFallbackMs = 800;
 using rollWindow = std::array<int, kRollWindow>;
 
 // The last 24 results, oldest first. REQUIRES: rolls.size() >= 24.
@@ -37,25 +41,14 @@ rollWindow lastRolls(const std::vector<int>& rolls);
 enum class seekPlan { stop, refreshOnly, search };
 seekPlan planSeek(size_t rolls, size_t betCount);
 
-// Set bits of a 37-bit mask. (Written out: without a popcount instruction in
-// the portable build, __builtin_popcountll is a library call.)
-inline int count37(uint64_t m) {
-  m = m - ((m >> 1) & 0x5555555555555555ull);
-  m = (m & 0x3333333333333333ull) + ((m >> 2) & 0x3333333333333333ull);
-  m = (m + (m >> 4)) & 0x0f0f0f0f0f0f0f0full;
-  return static_cast<int>((m * 0x0101010101010101ull) >> 56);
-}
-
 // Mask of the numbers in `bets` (bit n = number n).
 uint64_t betMask(const std::vector<int>& bets);
 
 // A random 18-number set: randx() % 37 until 18 different numbers are set.
-// With a limit, gives up with 0 after that many outputs.
-inline uint64_t drawSet(mtBatch& rng, long long limit = -1) {
+inline uint64_t drawSet(mtBatch& rng) {
   uint64_t set = 0;
   int count = 0;
   while (count < 18) {
-    if (limit-- == 0) return 0;
     const uint64_t bit = uint64_t{1} << (rng() % 37u);
     count += (set & bit) == 0;
     set |= bit;
@@ -81,7 +74,8 @@ struct splitChoice {
 // Reads `clock` at the start (then calls afterStart), at every pass and after
 // every judgement; draws from `rng`; adds every judged candidate to `seen`
 // (which records it while under its bound).
-// The seen set's tables grow before the clock's first reading, ahead of need.
+// The seen set's tables grow ahead of need: on a helper thread after the
+// search returns, and what is still missing before the clock's first reading.
 // The work is done by the code of the instruction-set path in use (isaPath.h).
 splitChoice searchSplit(const rollWindow& rolls, const std::vector<int>& bets, seenSet& seen,
                         mtBatch& rng, msClock& clock,

@@ -2,7 +2,7 @@
 
 std::vector<int> referenceOffers(const ohlcs& series, int u) {
   const int n = series.size();
-  const int first = n - 24 > 0 ? n - 24 : 0;
+  const int first = n - kRollWindow > 0 ? n - kRollWindow : 0;
   const int lo = static_cast<int>(series.yminRange(first, n));
   const int hi = static_cast<int>(series.ymaxRange(first, n));
   const int range = hi - lo;
@@ -32,7 +32,7 @@ long long referenceSearch(const std::vector<int>& rolls, const std::vector<int>&
                           std::vector<bool>& cnj, std::vector<int>& countg, referenceSeen& seen,
                           countedMt& rng, msClock& clock, ohlcs& series) {
   const int u = static_cast<int>(bets.size());
-  const std::vector<int> window(rolls.end() - 24, rolls.end());
+  const std::vector<int> window(rolls.end() - kRollWindow, rolls.end());
   std::vector<bool> bestSet;
   std::vector<int> bestCounters(2, 0);
   int score = 37;
@@ -42,7 +42,7 @@ long long referenceSearch(const std::vector<int>& rolls, const std::vector<int>&
   for (;;) {
     bool finalPass = false;
     const long long elapsed = clock.nowMs() - start;
-    if ((elapsed <= 180 && u != 37) || bestSet.empty()) {
+    if ((elapsed <= kSearchMs && u != 37) || bestSet.empty()) {
       cnj.assign(37, false);
       int distinct = 0;
       while (distinct < 18) {
@@ -63,8 +63,8 @@ long long referenceSearch(const std::vector<int>& rolls, const std::vector<int>&
       finalPass = true;
     }
 
-    std::vector<bool> hits(24);
-    for (int i = 0; i < 24; ++i) hits[i] = cnj[window[i]];
+    std::vector<bool> hits(kRollWindow);
+    for (int i = 0; i < kRollWindow; ++i) hits[i] = cnj[window[i]];
     series.candleLen = 2;
     series.skip = 0;
     series.toOhLcFromBin(hits);
@@ -78,7 +78,7 @@ long long referenceSearch(const std::vector<int>& rolls, const std::vector<int>&
       }
     };
     for (int k : referenceOffers(series, u)) offer(k);
-    if (clock.nowMs() - start > 800) offer(1);
+    if (clock.nowMs() - start > kFallbackMs) offer(1);
   }
   return judged;
 }

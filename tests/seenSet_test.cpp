@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
+#include <thread>
 #include <unordered_set>
 
 namespace {
@@ -112,4 +114,130 @@ TEST(SeenSet, BigTablesHoldKeysAndGoBackOnClear) {
   size_t added = 0;
   for (uint64_t k : plain) added += s.insert(k);
   EXPECT_EQ(added, plain.size());
+}
+
+namespace {
+// A key that lands in table `part` with stored bits v.
+uint64_t keyAt(uint64_t part, uint32_t v) { return seenSet::unmix(part << 32 | v); }
+} // namespace
+
+// When the system refuses memory, at the first table or at any later growth
+// (crowded into one table: its wide doublings, its change to compact lines,
+// the stash's growth), the set goes on as past its bound: a key not recorded
+// is reported new, those recorded stay found, nothing throws.
+TEST(SeenSet, GoesOnWithoutRecordingWhenMemoryIsRefused) {
+  struct Case {
+    long maps;
+    bool crowded;
+  } cases[] = {{0, false}, {1, false}, {31, false}, {32, false}, {45, false}, {1000, false},
+               {38, true},  {42, true}, {44, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.maps) + " maps allowed" + (c.crowded ? ", crowded" : ""));
+    seenSet s(size_t{1} << 30, 1000);
+    seenSet::refuseMapsAfter(c.maps);
+    std::mt19937_64 g(19);
+    std::unordered_set<uint64_t> offered, recorded;
+    for (int i = 0; i < (c.crowded ? 1900000 : 200000); ++i) {
+      const uint64_t k = c.crowded ? keyAt(0, static_cast<uint32_t>(g()) & (i % 50 ? ~0u : 0xffff0000u))
+                                   : g() & (i % 3 ? kKeys : 0xfffff);
+      if (i % 50000 == 0) s.reserve(s.ahead());
+      offered.insert(k);
+      ASSERT_EQ(s.insert(k), recorded.count(k) == 0) << k;
+      if (s.contains(k)) recorded.insert(k);
+    }
+    seenSet::refuseMapsAfter(-1);
+    EXPECT_EQ(s.size(), recorded.size());
+    EXPECT_EQ(recorded.size() < offered.size(), c.maps < 1000) << recorded.size();
+    size_t found = 0;
+    for (uint64_t k : offered) found += s.contains(k);
+    EXPECT_EQ(found, recorded.size());
+    s.clear();
+    EXPECT_EQ(s.size(), 0u);
+    EXPECT_TRUE(s.insert(g() & kKeys)); // and records again once memory comes back
+    EXPECT_EQ(s.size(), 1u);
+  }
+}
+
+// Keys crowded into a few tables take those through every layout and growth:
+// wide tables doubling, the change to compact lines, compact lines doubling in
+// place, and the stash (full home lines, and low 16 bits all 0), whichever way
+// the growth comes: on demand, ahead in reserve(), or on the idle-time thread.
+TEST(SeenSet, AgreesWithAPlainSetThroughEveryLayoutAndGrowth) {
+  enum class growth { onDemand, reserve, idleThread };
+  for (growth way : {growth::onDemand, growth::reserve, growth::idleThread}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    seenSet s(size_t{1} << 30, 1000);
+    std::unordered_set<uint64_t> plain(4000000);
+    std::mt19937_64 g(23);
+    std::vector<uint64_t> keys;
+    for (int i = 0; i < 2000000; ++i) {
+      const uint32_t v = static_cast<uint32_t>(g());
+      // Some stored bits end in 16 zeros; a few keys come again.
+      keys.push_back(keyAt(i % 40 == 0, i % 97 == 0 ? v & 0xffff0000u : v));
+      if (i % 1000 == 0) keys.push_back(keys[g() % keys.size()]);
+    }
+    for (size_t n = 0; n < keys.size(); ++n) {
+      if (n % 250000 == 0) {
+        if (way == growth::reserve) s.reserve(250000);
+        if (way == growth::idleThread) {
+          s.sawSearch(125000);
+          s.growAhead();
+        }
+      }
+      ASSERT_EQ(s.insert(keys[n]), plain.insert(keys[n]).second) << n;
+    }
+    EXPECT_EQ(s.size(), plain.size());
+    const seenPart& crowded = s.parts()[0];
+    EXPECT_TRUE(crowded.compact);
+    EXPECT_GE(crowded.lineMask + 1, seenSet::kCompactLines * 2);
+    EXPECT_GT(s.stashed(), 0u);
+    size_t found = 0;
+    for (uint64_t k : plain) found += s.contains(k);
+    EXPECT_EQ(found, plain.size());
+    std::mt19937_64 other(29);
+    size_t strays = 0;
+    for (int i = 0; i < 100000; ++i) {
+      const uint64_t k = keyAt(i % 4, static_cast<uint32_t>(other()) & (i % 2 ? ~0u : 0xffff0000u));
+      strays += plain.count(k) == 0 && s.contains(k);
+    }
+    EXPECT_EQ(strays, 0u);
+
+    seenSet copy(s);
+    size_t copied = 0;
+    for (uint64_t k : plain) copied += copy.contains(k);
+    EXPECT_EQ(copied, plain.size());
+    EXPECT_EQ(copy.stashed(), s.stashed());
+
+    s.clear();
+    EXPECT_EQ(s.size(), 0u);
+    seenSet fresh(size_t{1} << 30, s.ahead());
+    fresh.reserve(fresh.ahead());
+    EXPECT_LE(s.bytes(), fresh.bytes()); // back to what an empty set takes
+    size_t again = 0;
+    for (uint64_t k : plain) again += s.insert(k);
+    EXPECT_EQ(again, plain.size());
+  }
+}
+
+// clear() stops growth under way on the helper thread wherever it has got to
+// (a wide table's rehash, the change to compact lines, a doubling in place,
+// the stash's rehash): the set is empty after it and records correctly again.
+TEST(SeenSet, ClearStopsGrowthUnderWay) {
+  for (int waitUs : {0, 300, 3000, 30000}) {
+    SCOPED_TRACE(waitUs);
+    seenSet s(size_t{1} << 30, 1000);
+    std::mt19937_64 g(31);
+    for (int i = 0; i < 1900000; ++i) s.insert(keyAt(i % 8 == 0, static_cast<uint32_t>(g())));
+    s.sawSearch(size_t{8} << 20); // enough ahead that every table grows
+    s.growAhead();
+    std::this_thread::sleep_for(std::chrono::microseconds(waitUs)); // a different point of the growth each time
+    s.clear();
+    EXPECT_EQ(s.size(), 0u);
+    std::unordered_set<uint64_t> plain;
+    for (int i = 0; i < 100000; ++i) {
+      const uint64_t k = keyAt(i % 3, static_cast<uint32_t>(g()) & (i % 5 ? ~0u : 0xffff0000u));
+      ASSERT_EQ(s.insert(k), plain.insert(k).second) << i;
+    }
+    for (uint64_t k : plain) ASSERT_TRUE(s.contains(k));
+  }
 }

@@ -357,3 +357,99 @@ TEST_P(SplitSearchOnPath, RecordsEveryJudgedSplitInFullLines) {
   ASSERT_LT(seen.bytes(), judged * 10); // the lines were full, not spread thin
   for (const judgedCandidate& c : judgedInOrder(rolls, bets, judged)) ASSERT_TRUE(seen.contains(c.set));
 }
+
+// With no memory for the seen set's tables (none at all, or growth refused
+// later) the searches go on, judging and choosing, and record what they can.
+TEST_P(SplitSearchOnPath, GoesOnWhenTheSeenSetGetsNoMemory) {
+  std::mt19937 g(43);
+  const rollWindow rolls = randomWindow(g, 37);
+  const std::vector<int> bets = randomBets(g, 20);
+  for (long maps : {0L, 40L}) {
+    SCOPED_TRACE(std::to_string(maps) + " maps allowed");
+    seenSet seen(seenSet::defaultBound(), 1);
+    mtBatch rng;
+    readClock clock(0.5);
+    seenSet::refuseMapsAfter(maps);
+    long long judged = 0;
+    for (int press = 0; press < 100; ++press) {
+      const splitChoice choice = searchSplit(rolls, bets, seen, rng, clock);
+      ASSERT_NE(choice.cnj, 0u) << press;
+      judged += choice.judged;
+    }
+    seenSet::refuseMapsAfter(-1);
+    EXPECT_EQ(seen.size() == 0, maps == 0) << seen.size();
+    EXPECT_LT(seen.size(), static_cast<size_t>(judged));
+  }
+}
+
+// The same on a seen set of compact lines, where a third of the candidates
+// find their home line full (filled beforehand with other keys) and go to the
+// stash, a fifth were seen before the first press, and two tables filled
+// nearly to their limit double in place: one inside the first search, the
+// other in the idle time after it.
+TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchOnCompactLines) {
+  std::mt19937 g(47);
+  std::vector<int> history(6, 36);
+  const rollWindow window = randomWindow(g, 37);
+  history.insert(history.end(), window.begin(), window.end());
+  const std::vector<int> bets = randomBets(g, 20);
+
+  seenSet seen(size_t{1} << 30, 1); // nothing expected ahead: growth only as needed
+  seen.reserve(size_t{16} << 20);   // compact lines from the start
+  ASSERT_TRUE(seen.parts()[0].compact);
+  referenceSeen plainSeen;
+  const auto plainKey = [](uint64_t set) {
+    std::vector<bool> key(37);
+    for (int n = 0; n < 37; ++n) key[n] = (set >> n) & 1u;
+    return key;
+  };
+  const auto addOther = [&](uint64_t key) {
+    seen.insert(key);
+    if (__builtin_popcountll(key) == 18) plainSeen[plainKey(key)] = true; // a split it could draw
+  };
+  std::mt19937 fill(53);
+  // Table 1 to 64 short of its limit: what reserve() leaves for a search
+  // expecting nothing, so the search's own inserts make it double. Table 0
+  // further short, so that it doubles after the first search, ahead of need.
+  const uint32_t limit = seen.parts()[0].limit;
+  for (uint64_t part : {0, 1})
+    while (seen.parts()[part].used < limit - (part ? 64 : 300))
+      addOther(seenSet::unmix(part << 32 | (fill() & (fill() % 50 ? ~0u : 0xffff0000u))));
+  mtBatch ahead;
+  for (int c = 0; c < 20000; ++c) {
+    const uint64_t set = drawSet(ahead);
+    if (c % 5 == 0) {
+      seen.insert(set);
+      plainSeen[plainKey(set)] = true;
+    }
+    if (c % 3 != 0) continue;
+    const uint64_t h = seenSet::mix(set);
+    for (int k = 0; k < seenSet::kRemaindersPerLine; ++k) {
+      const uint64_t other = seenSet::unmix((h & ~uint64_t{0xffff}) | (1 + fill() % 0xfffe));
+      if (other != set) addOther(other);
+    }
+  }
+  const size_t stashedBefore = seen.stashed();
+  const size_t sizeBefore = seen.size(), plainBefore = plainSeen.size();
+
+  mtBatch rng;
+  countedMt plainRng;
+  readClock fastClock(0.02), plainClock(0.02);
+  std::vector<bool> plainCnj;
+  std::vector<int> plainCountg;
+  ohlcs series;
+  for (int press = 0; press < 3; ++press) {
+    SCOPED_TRACE(press);
+    const splitChoice fast = searchSplit(window, bets, seen, rng, fastClock);
+    const long long judged =
+        referenceSearch(history, bets, plainCnj, plainCountg, plainSeen, plainRng, plainClock, series);
+    ASSERT_EQ(fast.cnj, maskOf(plainCnj));
+    ASSERT_EQ(std::vector<int>(fast.countg, fast.countg + 2), plainCountg);
+    ASSERT_EQ(fast.judged, judged);
+    ASSERT_EQ(rng.drawn(), plainRng.drawn);
+    ASSERT_EQ(seen.size() - sizeBefore, plainSeen.size() - plainBefore);
+  }
+  for (const auto& entry : plainSeen) ASSERT_TRUE(seen.contains(maskOf(entry.first)));
+  EXPECT_GT(seen.stashed(), stashedBefore + 100); // the search's own keys went there
+  for (int part : {0, 1}) EXPECT_EQ(seen.parts()[part].lineMask + 1, 2 * seenSet::kCompactLines) << part;
+}

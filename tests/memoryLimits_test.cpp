@@ -1,0 +1,57 @@
+#include "engine/memoryLimits.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+constexpr size_t kMiB = size_t{1} << 20, kGiB = size_t{1} << 30;
+}
+
+TEST(MemoryLimits, SeenBoundIsAnEighthOfTheTightestRoom) {
+  constexpr size_t kNone = memoryLimits::kNone;
+  struct Case {
+    const char* name;
+    memoryLimits room;
+    size_t own, bound;
+  } cases[] = {
+      {"nothing known", {}, 0, kGiB},
+      {"big machine", {64 * kGiB, kNone, kNone, kNone}, 0, kGiB},
+      {"small machine", {2 * kGiB, kNone, kNone, kNone}, 0, 256 * kMiB},
+      {"address space", {64 * kGiB, 1000000 * size_t{1024}, kNone, kNone}, 0, 128000000},
+      {"address space, the set's own counted as room", {64 * kGiB, 24 * kMiB, kNone, kNone}, 8 * kMiB, 4 * kMiB},
+      {"data", {64 * kGiB, kNone, 800 * kMiB, kNone}, 0, 100 * kMiB},
+      {"cgroup", {64 * kGiB, kNone, kNone, 512 * kMiB}, 0, 64 * kMiB},
+      {"no room left", {64 * kGiB, 0, kNone, kNone}, 0, 0},
+      {"tightest of all", {4 * kGiB, 2 * kGiB, 3 * kGiB, 1 * kGiB}, 0, 128 * kMiB},
+      {"room above 8 GiB changes nothing", {kNone, 9 * kGiB, 10 * kGiB, 11 * kGiB}, 0, kGiB},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(seenBoundFor(c.room, c.own), c.bound);
+  }
+}
+
+TEST(MemoryLimits, CgroupPathAndMemoryFiles) {
+  struct PathCase {
+    const char* text;
+    const char* path;
+  } paths[] = {
+      {"0::/user.slice/user-1000.slice/session-2.scope\n", "/user.slice/user-1000.slice/session-2.scope"},
+      {"12:memory:/a\n1:name=systemd:/b\n0::/c.scope\n", "/c.scope"},
+      {"0::/\n", "/"},
+      {"4:memory:/only/v1\n", ""},
+      {"", ""},
+  };
+  for (const PathCase& c : paths) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(cgroupPathOf(c.text), c.path);
+  }
+  struct MaxCase {
+    const char* text;
+    size_t bytes;
+  } maxes[] = {{"max\n", memoryLimits::kNone}, {"536870912\n", 512 * kMiB}, {"4096", 4096},
+               {"", memoryLimits::kNone}, {"12ab\n", memoryLimits::kNone}, {"-1\n", memoryLimits::kNone}};
+  for (const MaxCase& c : maxes) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(memoryFileOf(c.text), c.bytes);
+  }
+}

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The program under a tight address-space limit (ulimit -v): the seen set keeps
+# within its share of it and, where growth is still refused, goes on without
+# recording. Many middle-button presses later the program runs on.
+# Usage: memory_test.sh ZUNO
+source "$(dirname "$0")/lib.sh"
+ZUNO=$1
+TITLE='^Zuno 14\.3$'
+
+start_x
+app=$(mktemp -d)
+on_exit 'rm -rf "$app"'
+cp "$ZUNO" "$app/zuno"
+
+# run_limited KB PRESSES: 24 results, the up arrow (fewer bets, so that each
+# press searches its whole time box), then PRESSES middle-button presses.
+run_limited() {
+  local kb=$1 presses=$2 w i status
+  printf '\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18' >"$app/zuno.val"
+  (ulimit -v "$kb" && cd "$app" && exec ./zuno) &
+  local zp=$!
+  track $zp
+  w=$(find_window "$TITLE") || { fail "$kb kB: window did not appear"; kill $zp 2>/dev/null; return; }
+  # (a round trip fails when the program has died: the loop reads that next)
+  click "$w" $UP_AT
+  settled "$w" || true
+  for ((i = 0; i < presses; i++)); do
+    kill -0 $zp 2>/dev/null || break
+    click "$w" $MIDDLE_AT
+    settled "$w" || true
+  done
+  if kill -0 $zp 2>/dev/null; then
+    ok "$kb kB: still running after $presses presses"
+    find_window "$TITLE" >/dev/null && ok "$kb kB: window there" || fail "$kb kB: no window"
+    kill $zp
+    wait $zp 2>/dev/null || true
+  else
+    status=0; wait $zp || status=$?
+    fail "$kb kB: the program ended (status $status) at press $i"
+  fi
+}
+
+run_limited 1000000 80
+run_limited 300000 40
+
+finish
