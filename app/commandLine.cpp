@@ -14,7 +14,10 @@ const char* const helpText =
     "\n"
     "The results are kept in zuno.val beside the program when its folder is writable,\n"
     "otherwise in $XDG_STATE_HOME/zuno/zuno.val (by default ~/.local/state/zuno/zuno.val).\n"
-    "Escape or the close box ends the program.\n"
+    "\n"
+    "Keys: 0-9 enter results (1, 2, 3 wait for a second digit; Return enters one alone),\n"
+    "Backspace removes the newest, Ctrl+Z undoes, Ctrl+Y redoes, Ctrl+C copies the\n"
+    "history, Ctrl+V pastes results, Up and Down are the arrows, Escape ends the program.\n"
     "\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n";

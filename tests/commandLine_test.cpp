@@ -58,9 +58,9 @@ TEST(commandLine, versionIsOneLineNamingTheProgram) {
 TEST(commandLine, helpSaysUsageWhereResultsAreKeptAndTheKeys) {
   const std::string text = readArgs({"--help"}).text;
   EXPECT_EQ(text.rfind("Usage: zuno", 0), 0u);
-  for (const char* part : {"--version", "zuno.val", "~/.local/state/zuno", "Escape"})
+  for (const char* part : {"--version", "zuno.val", "~/.local/state/zuno", "Escape", "Ctrl+Z", "Ctrl+V"})
     EXPECT_NE(text.find(part), std::string::npos) << part;
-  EXPECT_LE(lines(text), 15);
+  EXPECT_LE(lines(text), 18);
 }
 
 TEST(commandLine, noDisplaySaysWhatDisplayHolds) {
