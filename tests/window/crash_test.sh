@@ -42,7 +42,8 @@ attempt() {
   wait_for grep -q '^TracerPid:[[:space:]]*[1-9]' /proc/$zp/status || fail "strace did not attach"
   kill -CONT $zp
   wait_for bash -c "! kill -0 $zp 2>/dev/null || xdotool search --onlyvisible --name '$TITLE'"
-  kill -0 $zp 2>/dev/null && w=$(xdotool search --onlyvisible --name "$TITLE" | head -1)
+  # (the program may be killed meanwhile: then there is no window, and w stays empty)
+  if kill -0 $zp 2>/dev/null; then w=$(xdotool search --onlyvisible --name "$TITLE" 2>/dev/null | head -1 || true); fi
   REACHED=yes
   if [[ -n "$w" ]] && wait_for gone_or_settled $zp "$w" && kill -0 $zp 2>/dev/null; then
     if [[ $mode == outside ]]; then
