@@ -179,7 +179,11 @@ set_clipboard() {
 copy_raw() {
   local marker="(copy pending $$ $RANDOM)" got end=$((SECONDS + DEADLINE))
   set_clipboard "$marker" || { echo "(clipboard not emptied)"; return 1; }
-  xdotool mousemove --window "$1" "$2" "$3" key --window "$1" ctrl+a ctrl+c || { echo "(no keys)"; return 1; }
+  # The click first: FLTK hands a pointer move to its widgets only once the
+  # events queued with it are handled, so keys sent right behind a move would
+  # still go to the view the pointer left; a release makes it look again.
+  xdotool mousemove --window "$1" "$2" "$3" click 1 key --window "$1" ctrl+a ctrl+c ||
+    { echo "(no keys)"; return 1; }
   while :; do
     got=$(xclip -o -selection clipboard 2>/dev/null)
     [[ "$got" != "$marker" ]] && break
