@@ -156,22 +156,8 @@ bool takeKey() {
   }
 }
 
-std::string htmlText(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-    case '&': out += "&amp;"; break;
-    case '<': out += "&lt;"; break;
-    case '>': out += "&gt;"; break;
-    case '"': out += "&quot;"; break;
-    default: out += c;
-    }
-  }
-  return out;
-}
-
 void notPasted(const std::string& why) {
-  setPanelWarning(panelWarning::notPasted, htmlText("Not pasted: " + why));
+  setPanelWarning(panelWarning::notPasted, "Not pasted: " + why);
 }
 
 } // namespace

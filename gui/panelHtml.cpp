@@ -10,7 +10,17 @@ std::string panelText(const std::vector<int>& bets, size_t rolls, const std::str
 }
 
 std::string warningHtml(const std::string& text) {
-  return "<font face=Arial color=red><b>" + text + "</b></font><br>";
+  std::string html = "<font face=Arial color=red><b>";
+  for (char c : text) {
+    switch (c) {
+    case '&': html += "&amp;"; break;
+    case '<': html += "&lt;"; break;
+    case '>': html += "&gt;"; break;
+    case '"': html += "&quot;"; break;
+    default: html += c;
+    }
+  }
+  return html + "</b></font><br>";
 }
 
 std::string historyHtml(const std::vector<int>& rolls) {

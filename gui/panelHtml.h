@@ -9,6 +9,7 @@
 std::string panelText(const std::vector<int>& bets, size_t rolls, const std::string& inst);
 
 // A line above the panel's text, red and bold, such as "Not saved: disk full".
+// `text` is plain text (a pasted token may hold '<' or '&').
 std::string warningHtml(const std::string& text);
 
 // The history column: bold, newest roll first, one per line, at most the newest

@@ -3,7 +3,8 @@
 # on the normal build; the package checks (a build without the test libraries,
 # the installed files, the Debian package installed and run as an ordinary
 # user); then the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Exits non-zero on any failure.
+# UndefinedBehaviorSanitizer, and the seen set's tests under ThreadSanitizer.
+# Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -19,3 +20,9 @@ bash tests/window/package_test.sh "$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZUNO_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit
+
+# The seen set grows and hands memory back on helper threads: its tests under
+# ThreadSanitizer.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DZUNO_TSAN=ON >/dev/null
+cmake --build build-tsan -j"$jobs" --target seenSet_test
+ctest --test-dir build-tsan --output-on-failure -R '^seenSet_test$'

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/betText.h"
+
 namespace {
 uint64_t maskOf(std::initializer_list<int> numbers) {
   uint64_t m = 0;
@@ -15,17 +17,6 @@ const std::vector<int> kOutside = {1, 7, 8, 9, 14, 15, 17, 18, 19, 20, 23, 24, 2
 // Holds 7 and 33 and none of 3, 12, 20.
 const uint64_t kSevenAndThirtyThree =
     maskOf({7, 33, 0, 1, 2, 4, 5, 6, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18});
-
-std::string blue(int n) { return "<font face=Arial color=blue><b>" + std::to_string(n) + " </b></font>"; }
-std::string red(int a, int b) {
-  return "<font face=Arial color=red><b>" + std::to_string(a) + "-" + std::to_string(b) + " </b></font>";
-}
-
-std::string zeroToEighteen() {
-  return red(0, 1) + red(2, 3) + red(4, 5) + red(6, 9) + red(7, 8) + red(10, 13) + red(11, 12) +
-         red(14, 15) + red(16, 17) + blue(18);
-}
-
 } // namespace
 
 TEST(Bets, FreshListIsZeroToThirtySix) {

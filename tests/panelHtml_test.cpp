@@ -3,18 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/bets.h"
+#include "tests/betText.h"
 
 namespace {
-std::string blue(int n) { return "<font face=Arial color=blue><b>" + std::to_string(n) + " </b></font>"; }
-std::string red(int a, int b) {
-  return "<font face=Arial color=red><b>" + std::to_string(a) + "-" + std::to_string(b) + " </b></font>";
-}
-
-std::string zeroToEighteen() {
-  return red(0, 1) + red(2, 3) + red(4, 5) + red(6, 9) + red(7, 8) + red(10, 13) + red(11, 12) +
-         red(14, 15) + red(16, 17) + blue(18);
-}
-
 const std::string kInst = "<font face=Arial >instructions</font>";
 } // namespace
 
@@ -58,4 +49,11 @@ TEST(HistoryColumn, ShowsOnlyTheNewestThousand) {
   const std::string line = "<font face=Arial>1</font><br>";
   EXPECT_EQ(html.size(), 3 + line.size() * (kShownRolls - 1) + line.size() + 1);
   EXPECT_EQ(html.compare(0, 35, "<b><font face=Arial>36</font><br><f"), 0);
+}
+
+TEST(StatusPanel, WarningLinesShowTheirTextAsTyped) {
+  EXPECT_EQ(warningHtml("Not saved: disk full"),
+            "<font face=Arial color=red><b>Not saved: disk full</b></font><br>");
+  EXPECT_EQ(warningHtml("Not pasted: \"<b>&\" at 3"),
+            "<font face=Arial color=red><b>Not pasted: &quot;&lt;b&gt;&amp;&quot; at 3</b></font><br>");
 }

@@ -5,7 +5,6 @@
 # always hold one whole history, the old one or the new one.
 source "$(dirname "$0")/lib.sh"
 ZUNO=$1
-TITLE='^Zuno 14\.3$'
 OLD="01 02 03"
 NEW="01 02 03 05"
 THEIRS="01 02 03 04"     # written by another program while the window is open
@@ -13,9 +12,7 @@ ON_THEIRS="01 02 03 04 05"
 MAX_CALLS=40
 
 start_x
-app=$(mktemp -d)
-on_exit 'rm -rf "$app"'
-cp "$ZUNO" "$app/zuno"
+app=$(program_copy "$ZUNO")
 
 # gone_or_settled PID WIN: true once the program has ended, or has handled
 # everything sent to it.

@@ -6,7 +6,6 @@
 source "$(dirname "$0")/lib.sh"
 ZUNO=$1
 URL=$2
-TITLE='^Zuno 14\.3$'
 
 app=$(mktemp -d); nobin=$(mktemp -d)
 on_exit 'rm -rf "$app" "$nobin"'

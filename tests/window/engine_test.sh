@@ -5,12 +5,9 @@
 # Usage: engine_test.sh ZUNO
 source "$(dirname "$0")/lib.sh"
 ZUNO=$1
-TITLE='^Zuno 14\.3$'
 
 start_x
-app=$(mktemp -d)
-on_exit 'rm -rf "$app"'
-cp "$ZUNO" "$app/zuno"
+app=$(program_copy "$ZUNO")
 # 23 results: 1, 2, ..., 23.
 printf '\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17' >"$app/zuno.val"
 (cd "$app" && exec ./zuno) & ZP=$!

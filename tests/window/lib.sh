@@ -10,6 +10,9 @@ _on_error() {
 }
 trap _on_error ERR
 
+# The main window's title, as a search for it.
+TITLE='^Zuno 14\.3$'
+
 PASSED=0
 FAILED=0
 # A per-user state folder of the tests' own: a copy of the program with no
@@ -53,6 +56,18 @@ cleanup() {
   local p
   for p in "${_pids[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
+}
+
+# program_copy ZUNO: a new folder, removed at the end, holding a copy of the
+# program as zuno (so that its results file is the test's own).
+# (Called as $(program_copy ...), in a subshell: the folder goes under one made
+# here, whose removal is already arranged.)
+_scratch=$(mktemp -d); chmod 755 "$_scratch"
+on_exit 'rm -rf "$_scratch"'
+program_copy() {
+  local dir; dir=$(mktemp -d -p "$_scratch")
+  cp "$1" "$dir/zuno"
+  echo "$dir"
 }
 
 # start_x [-extension GLX]: a private X server on a free display, exported as

@@ -5,12 +5,9 @@
 # Usage: memory_test.sh ZUNO
 source "$(dirname "$0")/lib.sh"
 ZUNO=$1
-TITLE='^Zuno 14\.3$'
 
 start_x
-app=$(mktemp -d)
-on_exit 'rm -rf "$app"'
-cp "$ZUNO" "$app/zuno"
+app=$(program_copy "$ZUNO")
 
 # run_limited KB PRESSES: 24 results, the up arrow (fewer bets, so that each
 # press searches its whole time box), then PRESSES middle-button presses.

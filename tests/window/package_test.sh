@@ -10,7 +10,6 @@
 # Usage: package_test.sh JOBS (run from the source tree)
 source "$(dirname "$0")/lib.sh"
 JOBS=${1:-2}
-TITLE='^Zuno 14\.3$'
 
 tmp=$(mktemp -d); chmod 755 "$tmp"
 trap 'cleanup; rm -rf "$tmp"' EXIT

@@ -6,7 +6,6 @@
 # ordinary user.
 source "$(dirname "$0")/lib.sh"
 ZUNO=$1
-TITLE='^Zuno 14\.3$'
 ASK='^Zuno 14\.3: not saved$'
 
 start_x

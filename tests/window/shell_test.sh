@@ -5,7 +5,6 @@
 source "$(dirname "$0")/lib.sh"
 ZUNO=$1
 URL=$2
-TITLE='^Zuno 14\.3$'
 
 start_x
 start_wm

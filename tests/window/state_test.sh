@@ -4,7 +4,6 @@
 # a full disk. Permission cases run as an ordinary user.
 source "$(dirname "$0")/lib.sh"
 ZUNO=$1
-TITLE='^Zuno 14\.3$'
 
 start_x
 start_wm || fail "openbox did not start"
