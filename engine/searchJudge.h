@@ -121,6 +121,10 @@ inline uint64_t mixKey(uint64_t key) {
 // The pieces a path gives the search (searchPath.inc), in plain code; a path
 // derives its own and replaces those it does better.
 struct plainPieces {
+  // res[j] = out[j] % 37 for the 624 outputs of a block.
+  static void residues(const uint32_t* out, uint8_t* res) {
+    for (int j = 0; j < 624; ++j) res[j] = static_cast<uint8_t>(out[j] % 37u);
+  }
   // Set bits of a 37-bit mask.
   static int popcount(uint64_t m) { return count37(m); }
   // The bits of 18 residues, OR-ed.

@@ -3,9 +3,11 @@
 
 #include "engine/isaPath.h"
 #include "engine/searchPath.inc"
+#include "engine/paths/residues256.h"
 
 namespace {
 struct avx2Pieces : plainPieces {
+  static void residues(const uint32_t* out, uint8_t* res) { residues256(out, res); }
   static int popcount(uint64_t m) { return __builtin_popcountll(m); }
 
   static unsigned lineMask(const uint32_t* slots, __m256i x) {
@@ -76,4 +78,4 @@ struct avx2Pieces : plainPieces {
 };
 } // namespace
 
-extern const isaKernel avx2Kernel = {mtBlock, search<avx2Pieces>};
+extern const isaKernel avx2Kernel = {mtBlock<avx2Pieces>, search<avx2Pieces>};

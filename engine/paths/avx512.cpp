@@ -7,9 +7,11 @@
 
 #include "engine/isaPath.h"
 #include "engine/searchPath.inc"
+#include "engine/paths/residues256.h"
 
 namespace {
 struct avx512Pieces : plainPieces {
+  static void residues(const uint32_t* out, uint8_t* res) { residues256(out, res); }
   static int popcount(uint64_t m) { return __builtin_popcountll(m); }
 
   // Bit r of each of 18 residues, 8 residues a vector.
@@ -68,4 +70,4 @@ struct avx512Pieces : plainPieces {
 };
 } // namespace
 
-extern const isaKernel avx512Kernel = {mtBlock, search<avx512Pieces>};
+extern const isaKernel avx512Kernel = {mtBlock<avx512Pieces>, search<avx512Pieces>};

@@ -2,4 +2,4 @@
 #include "engine/isaPath.h"
 #include "engine/searchPath.inc"
 
-extern const isaKernel scalarKernel = {mtBlock, search<plainPieces>};
+extern const isaKernel scalarKernel = {mtBlock<plainPieces>, search<plainPieces>};

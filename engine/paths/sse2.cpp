@@ -31,4 +31,4 @@ struct sse2Pieces : plainPieces {
 };
 } // namespace
 
-extern const isaKernel sse2Kernel = {mtBlock, search<sse2Pieces>};
+extern const isaKernel sse2Kernel = {mtBlock<sse2Pieces>, search<sse2Pieces>};
