@@ -9,8 +9,10 @@ ZUNO=$1
 start_x
 app=$(program_copy "$ZUNO")
 
-# run_limited KB PRESSES: 24 results, the up arrow (fewer bets, so that each
-# press searches its whole time box), then PRESSES middle-button presses.
+# run_limited KB PRESSES: 24 results, a middle press (results read from the
+# file start no search, and the arrows wait for one), the up arrow (18 bets,
+# so that each press searches its whole time box), then PRESSES middle-button
+# presses.
 run_limited() {
   local kb=$1 presses=$2 w i status
   printf '\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18' >"$app/zuno.val"
@@ -19,8 +21,10 @@ run_limited() {
   track $zp
   w=$(find_window "$TITLE") || { fail "$kb kB: window did not appear"; kill $zp 2>/dev/null; return; }
   # (a round trip fails when the program has died: the loop reads that next)
-  click "$w" $UP_AT
+  click "$w" $MIDDLE_AT
   settled "$w" || true
+  click "$w" $UP_AT
+  [[ "$(panel_text "$w")" == "18 Bets "* ]] && ok "$kb kB: 18 bets kept" || fail "$kb kB: the up arrow kept no 18 bets"
   for ((i = 0; i < presses; i++)); do
     kill -0 $zp 2>/dev/null || break
     click "$w" $MIDDLE_AT
