@@ -9,7 +9,9 @@
 # Prints the latencies in ms on one line, then their median, p90, max and how
 # many were over 250 ms. A press with no swap after it means the measurement
 # failed: the status is then non-zero. With ZUNO_PRESSCLOCK_LOG set, the log is
-# kept in that file.
+# kept in that file. FLTK reads the events queued during a search before that
+# search's swap, so presses closer than a search's time box (about 200 ms)
+# would be timed against the wrong swap.
 here=$(dirname "$0")
 source "$here/../tests/window/lib.sh"
 
