@@ -14,8 +14,8 @@ TEST(HistoryEdit, EveryEditIsUndoneByTheEditItReturns) {
       {"del.", {1, 2, 3}, historyEdit::dropLast(), {1, 2}},
       {"del. on nothing", {}, historyEdit::dropLast(), {}},
       {"clear", {5, 6, 7}, historyEdit::clear(), {}},
-      {"a paste", {9}, {0, {10, 13, 26}}, {9, 10, 13, 26}},
-      {"more dropped than there are", {4, 5}, {3, {7}}, {7}},
+      {"a paste", {9}, historyEdit{0, {10, 13, 26}}, {9, 10, 13, 26}},
+      {"more dropped than there are", {4, 5}, historyEdit{3, {7}}, {7}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
