@@ -469,6 +469,34 @@ uint32_t seenSet::linesFor(size_t entries) const {
   return lines;
 }
 
+// Wide table i moves into a new region of `room` bytes as a table of `lines`
+// lines, each key placed by place(table, v); false (the region gone, table i
+// as it was) when memory is refused, place gives up or the set is stopped.
+template <class Place>
+bool seenSet::moveWide(int i, size_t room, uint32_t lines, bool compact, bool populateNow, Place place) {
+  seenPart& p = parts_[i];
+  char* m = mapRegion(room, compact);
+  if (!m) return false;
+  seenPart grown = tableIn(m, room, lines, compact, p);
+  bool moved = !populateNow || populate(m, size_t{lines} * kLineBytes, stop_);
+  if (ownsLines(p)) {
+    // A wide table's lines are in order of the top bits of what they hold, so
+    // a new wide table is written front to back.
+    const size_t slots = (p.lineMask + size_t{1}) * kSlotsPerLine;
+    for (size_t s = 0; moved && s < slots; ++s) {
+      if ((s & 0xffff) == 0 && stopped()) moved = false;
+      else if (p.lines[s] != 0) moved = place(grown, p.lines[s]);
+    }
+  }
+  if (!moved) {
+    munmap(m, room);
+    return false;
+  }
+  if (ownsLines(p)) munmap(p.lines, p.mapped);
+  p = grown;
+  return true;
+}
+
 bool seenSet::resize(int i, uint32_t lines, bool populateNow) {
   seenPart& p = parts_[i];
   const bool compact = compactMax_ && lines >= kCompactLines;
@@ -479,62 +507,23 @@ bool seenSet::resize(int i, uint32_t lines, bool populateNow) {
       if (!doubleCompact(i, populateNow)) return false;
     return true;
   }
-  const size_t bytes = size_t{lines} * kLineBytes;
-  char* m = mapRegion(bytes, false);
-  if (!m) return false; // the table stays as it is: full, it records nothing more
-  if (populateNow && !populate(m, bytes, stop_)) {
-    munmap(m, bytes);
-    return false;
-  }
-  seenPart grown = tableIn(m, bytes, lines, false, p);
-  if (ownsLines(p)) {
-    // The lines are in order of the top bits of what they hold, so the new
-    // table is written front to back.
-    const size_t slots = (p.lineMask + size_t{1}) * kSlotsPerLine;
-    for (size_t s = 0; s < slots; ++s) {
-      if ((s & 0xffff) == 0 && stopped()) {
-        munmap(m, bytes);
-        return false;
-      }
-      if (p.lines[s] != 0) placeWide(grown, p.lines[s]);
-    }
-    munmap(p.lines, p.mapped);
-  }
-  p = grown;
-  return true;
+  // Refused memory leaves the table as it is: full, it records nothing more.
+  return moveWide(i, size_t{lines} * kLineBytes, lines, false, populateNow, [](seenPart& t, uint32_t v) {
+    placeWide(t, v);
+    return true;
+  });
 }
 
 // Wide table i becomes a compact one of `lines` lines, in a region with room
 // to double in place up to the largest size.
 bool seenSet::toCompact(int i, uint32_t lines, bool populateNow) {
-  seenPart& p = parts_[i];
-  const size_t room = size_t{compactMax_} * kLineBytes;
-  char* m = mapRegion(room, true);
-  if (!m) return false;
-  if (populateNow && !populate(m, size_t{lines} * kLineBytes, stop_)) {
-    munmap(m, room);
+  return moveWide(i, size_t{compactMax_} * kLineBytes, lines, true, populateNow, [this, i](seenPart& t, uint32_t v) {
+    if (placeCompact(t, v) || stashAdd(uint64_t(i) << 32 | v)) return true;
+    // No memory for the stash: the wide table stays, full, so that nothing
+    // recorded is forgotten.
+    stashErase([i](uint64_t h) { return static_cast<int>(h >> 32) == i; });
     return false;
-  }
-  seenPart grown = tableIn(m, room, lines, true, p);
-  if (ownsLines(p)) {
-    const size_t slots = (p.lineMask + size_t{1}) * kSlotsPerLine;
-    for (size_t s = 0; s < slots; ++s) {
-      if ((s & 0xffff) == 0 && stopped()) {
-        munmap(m, room);
-        return false;
-      }
-      const uint32_t v = p.lines[s];
-      if (v == 0 || placeCompact(grown, v) || stashAdd(uint64_t(i) << 32 | v)) continue;
-      // No memory for the stash: the wide table stays, full, so that nothing
-      // recorded is forgotten.
-      munmap(m, room);
-      stashErase([i](uint64_t h) { return static_cast<int>(h >> 32) == i; });
-      return false;
-    }
-    munmap(p.lines, p.mapped);
-  }
-  p = grown;
-  return true;
+  });
 }
 
 // Compact table i doubles in place: only the new half is faulted in, and each

@@ -142,6 +142,8 @@ private:
   uint32_t linesFor(size_t entries) const;
   bool resize(int i, uint32_t lines, bool populateNow);
   bool toCompact(int i, uint32_t lines, bool populateNow);
+  template <class Place>
+  bool moveWide(int i, size_t room, uint32_t lines, bool compact, bool populateNow, Place place);
   bool doubleCompact(int i, bool populateNow);
   bool growthDue(size_t more, bool idle) const;
   void grow(size_t more, bool idle);
