@@ -12,7 +12,6 @@
 #include "app/zuno.h"
 #include "gui/fl.h"
 #include "gui/win.h"
-#include "state/filesystem.h"
 #include "state/historyText.h"
 #include "state/typedRolls.h"
 
@@ -192,24 +191,7 @@ int zunoWindow::handle(int event) {
 }
 
 void pasteText(const char* text, size_t len) {
-  std::string fromFiles;
-  const std::string head(text, len < 8 ? len : 8);
-  if (head.compare(0, 7, "file://") == 0 || head.compare(0, 1, "#") == 0) {
-    for (const std::string& path : fileUriPaths(std::string(text, len))) {
-      std::vector<unsigned char> bytes;
-      if (const int err = readRegularFile(path, bytes)) {
-        notPasted(path + ": " + failureText(err));
-        return;
-      }
-      fromFiles.append(bytes.begin(), bytes.end());
-      fromFiles += '\n';
-    }
-    if (!fromFiles.empty()) {
-      text = fromFiles.data();
-      len = fromFiles.size();
-    }
-  }
-  pastedRolls got = parseHistoryText(text, len);
+  pastedRolls got = readPastedRolls(text, len);
   if (!got.ok) {
     notPasted(got.problem);
     return;

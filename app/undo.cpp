@@ -2,7 +2,7 @@
 
 #include "app/zuno.h"
 #include "state/filesystem.h"
-#include "state/stateFile.h"
+#include "state/clearedFile.h"
 
 undoStack undoSteps;
 
@@ -21,22 +21,20 @@ void redoLast() {
 void forgetUndoSteps() { undoSteps.clear(); }
 
 void setClearedPath(const std::string& statePath) {
-  clearedFile = statePath.empty() ? "" : statePath + ".cleared";
+  clearedFile = clearedPathFor(statePath);
 }
 
 const std::string& clearedPath() { return clearedFile; }
 
 std::string keepCleared(const std::vector<int>& rolls) {
   if (rolls.empty() || clearedFile.empty()) return "";
-  const int err = writeFileAtomically(clearedFile, encodeRolls(rolls));
+  const int err = keepCleared(clearedFile, rolls);
   return err ? failureText(err) : "";
 }
 
 void offerLastClear() {
-  std::vector<unsigned char> bytes;
-  if (clearedFile.empty() || readRegularFile(clearedFile, bytes) != 0) return;
   std::vector<int> cleared;
-  if (decodeRolls(bytes, cleared)) return; // not a file this program wrote
+  if (!readCleared(clearedFile, cleared)) return;
   historyEdit restore;
   if (restoreCleared(cleared, mvalues, restore)) undoSteps.addOldest(std::move(restore));
 }

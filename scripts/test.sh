@@ -25,4 +25,4 @@ ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit
 # ThreadSanitizer.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DZUNO_TSAN=ON >/dev/null
 cmake --build build-tsan -j"$jobs" --target seenSet_test
-ctest --test-dir build-tsan --output-on-failure -R '^seenSet_test$'
+ctest --test-dir build-tsan --output-on-failure -R '^seenSet_test\.'

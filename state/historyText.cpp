@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "state/filesystem.h"
+
 std::string historyText(const std::vector<int>& rolls) {
   std::string text;
   text.reserve(rolls.size() * 3);
@@ -112,4 +114,23 @@ std::vector<std::string> fileUriPaths(const std::string& text) {
     paths.push_back(path);
   }
   return paths;
+}
+
+pastedRolls readPastedRolls(const char* text, size_t len) {
+  std::string fromFiles;
+  const std::string head(text, len < 8 ? len : 8);
+  if (head.compare(0, 7, "file://") == 0 || head.compare(0, 1, "#") == 0) {
+    for (const std::string& path : fileUriPaths(std::string(text, len))) {
+      std::vector<unsigned char> bytes;
+      if (const int err = readRegularFile(path, bytes)) {
+        pastedRolls failed;
+        failed.problem = path + ": " + failureText(err);
+        return failed;
+      }
+      fromFiles.append(bytes.begin(), bytes.end());
+      fromFiles += '\n';
+    }
+    if (!fromFiles.empty()) return parseHistoryText(fromFiles.data(), fromFiles.size());
+  }
+  return parseHistoryText(text, len);
 }

@@ -20,6 +20,10 @@ struct pastedRolls {
 // token by its item number and line; so does a text with no result at all.
 pastedRolls parseHistoryText(const char* text, size_t len);
 
+// What a paste or a drop brings: results as text, or a text/uri-list of files
+// holding them (read whole, joined in order). All or nothing, as parseHistoryText.
+pastedRolls readPastedRolls(const char* text, size_t len);
+
 // The files of a text/uri-list ("file:///tmp/a%20b.txt" lines, '#' lines
 // ignored), %-escapes decoded; empty when the text is not such a list.
 std::vector<std::string> fileUriPaths(const std::string& text);
