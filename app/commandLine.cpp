@@ -17,7 +17,8 @@ const char* const helpText =
     "\n"
     "Keys: 0-9 enter results (1, 2, 3 wait for a second digit; Return enters one alone),\n"
     "Backspace removes the newest, Ctrl+Z undoes, Ctrl+Y redoes, Ctrl+C copies the\n"
-    "history, Ctrl+V pastes results, Up and Down are the arrows, Escape ends the program.\n"
+    "history, Ctrl+V pastes results, Up and Down (keypad / and *) are the arrows, M\n"
+    "(keypad +) shows another split, Escape ends the program.\n"
     "\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n";

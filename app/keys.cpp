@@ -1,58 +1,17 @@
-#include "app/keys.h"
-
+// The main window's keyboard, clipboard and drops.
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Help_View.H>
 
 #include <string>
 
-#include "app/betEngine.h"
-#include "app/panel.h"
-#include "app/undo.h"
-#include "app/zuno.h"
+#include "app/mainWindow.h"
 #include "gui/fl.h"
 #include "gui/win.h"
 #include "state/historyText.h"
-#include "state/typedRolls.h"
 
 namespace {
-
-typedRolls typing;
 constexpr double kPause = 0.8; // a lone 1, 2 or 3 is entered after this long
-// Set while left Control serves as the modifier of a shortcut, so that its
-// release does not also start the chart's projection tool.
-bool controlChord = false;
-
-void pauseEnds(void*);
-
-// The waiting digit's grid button is drawn pressed, and the pause timed anew.
-void showWaiting() {
-  for (int d = 1; d <= 3; ++d) {
-    const int pressed = typing.waiting() == d;
-    if (bt[d]->value() != pressed) bt[d]->value(pressed);
-  }
-  Fl::remove_timeout(pauseEnds);
-  if (typing.waiting() >= 0) Fl::add_timeout(kPause, pauseEnds);
-}
-
-// Exactly a click on that result's button.
-void enterTyped(int roll) { cmdnew(bt[roll], nullptr); }
-
-// A waiting digit is entered before anything else acts, in the order typed.
-void enterWaiting() {
-  const int roll = typing.complete();
-  showWaiting();
-  if (roll >= 0) enterTyped(roll);
-}
-
-void pauseEnds(void*) { enterWaiting(); }
-
-void typeDigit(int d) {
-  int rolls[2];
-  const int n = typing.digit(d, rolls);
-  showWaiting();
-  for (int i = 0; i < n; ++i) enterTyped(rolls[i]);
-}
 
 // The digit of the main row or the keypad, or -1. The text is read rather than
 // the key, so a layout that types digits with Shift works too.
@@ -63,10 +22,37 @@ int typedDigit() {
   if (Fl::event_length() == 1 && text[0] >= '0' && text[0] <= '9') return text[0] - '0';
   return -1;
 }
+} // namespace
+
+// The waiting digit's grid button is drawn pressed, and the pause timed anew.
+void zunoWindow::showWaiting() {
+  for (int d = 1; d <= 3; ++d) {
+    const int pressed = typing_.waiting() == d;
+    if (bt[d]->value() != pressed) bt[d]->value(pressed);
+  }
+  Fl::remove_timeout(pauseEnds, this);
+  if (typing_.waiting() >= 0) Fl::add_timeout(kPause, pauseEnds, this);
+}
+
+// A waiting digit is entered before anything else acts, in the order typed.
+void zunoWindow::enterWaiting() {
+  const int roll = typing_.complete();
+  showWaiting();
+  if (roll >= 0) enterRoll(roll);
+}
+
+void zunoWindow::pauseEnds(void* window) { static_cast<zunoWindow*>(window)->enterWaiting(); }
+
+void zunoWindow::typeDigit(int d) {
+  int rolls[2];
+  const int n = typing_.digit(d, rolls);
+  showWaiting();
+  for (int i = 0; i < n; ++i) enterRoll(rolls[i]);
+}
 
 // Selected text in the panel or the column is copied by its view, as before;
 // otherwise the whole history.
-void copy() {
+void zunoWindow::copy() {
   for (Fl_Help_View* view : {tabler, disp}) {
     if (flHasSelection(view)) {
       static_cast<Fl_Widget*>(view)->handle(FL_SHORTCUT);
@@ -74,32 +60,29 @@ void copy() {
     }
   }
   enterWaiting();
-  const std::string text = historyText(mvalues);
+  const std::string text = historyText(session_.history());
   Fl::copy(text.data(), static_cast<int>(text.size()), 1);
 }
 
-void notPasted(const std::string& why);
-
-void paste() {
+void zunoWindow::paste() {
   if (AppOwnsClipboard()) {
-    Fl::paste(*win, 1); // served from memory, as FL_PASTE
+    Fl::paste(*this, 1); // served from memory, as FL_PASTE
     return;
   }
   std::string text;
-  if (AppClipboardText(text, 3.0)) pasteText(text.data(), text.size());
-  else notPasted("the clipboard holds no text");
+  if (AppClipboardText(text, 3.0)) refresh(session_.paste(text.data(), text.size()));
+  else refresh(session_.notPasted("the clipboard holds no text"));
 }
 
-bool controlKey(int key, int state) {
+bool zunoWindow::controlKey(int key, int state) {
   switch (key) {
   case 'z':
     enterWaiting();
-    if (state & FL_SHIFT) redoLast();
-    else undoLast();
+    refresh(state & FL_SHIFT ? session_.redo() : session_.undo());
     return true;
   case 'y':
     enterWaiting();
-    redoLast();
+    refresh(session_.redo());
     return true;
   case 'c':
     copy();
@@ -114,16 +97,16 @@ bool controlKey(int key, int state) {
 }
 
 // True when the key was used up here.
-bool takeKey() {
+bool zunoWindow::takeKey() {
   const int key = Fl::event_key();
   const int state = Fl::event_state();
   if (key == FL_Control_L || key == FL_Control_R) {
-    controlChord = false;
+    controlChord_ = false;
     return false;
   }
   if (state & (FL_ALT | FL_META)) return false;
   if (state & FL_CTRL) {
-    controlChord = true;
+    controlChord_ = true;
     return controlKey(key, state);
   }
   const int d = typedDigit();
@@ -137,17 +120,24 @@ bool takeKey() {
     enterWaiting();
     return true;
   case FL_BackSpace:
-    if (typing.drop()) showWaiting();
-    else delLast(nullptr, nullptr);
+    if (typing_.drop()) showWaiting();
+    else refresh(session_.delLast());
     return true;
   case ' ':
     return true; // never a second press of the last clicked button
   case FL_Up:
-  case FL_Down: {
-    Fl_Button* arrow = key == FL_Up ? btcima : btbaixo;
-    if (!arrow->active() && typing.waiting() < 0) return false; // the column may scroll
+  case FL_Down:
+  case FL_KP + '/':
+  case FL_KP + '*':
+  case FL_KP + '+':
+  case 'm': {
+    // Every button of the split has a key beside the keypad's digits.
+    Fl_Button* button = key == FL_Up || key == FL_KP + '/'     ? btcima
+                        : key == FL_Down || key == FL_KP + '*' ? btbaixo
+                                                               : btseg;
+    if (!button->active() && typing_.waiting() < 0) return false; // the column may scroll
     enterWaiting();
-    if (arrow->active()) arrow->do_callback();
+    if (button->active()) button->do_callback();
     return true;
   }
   default:
@@ -155,20 +145,18 @@ bool takeKey() {
   }
 }
 
-void notPasted(const std::string& why) {
-  setPanelWarning(panelWarning::notPasted, "Not pasted: " + why);
-}
-
-} // namespace
-
-int keysDispatch(int event, Fl_Window* window) {
-  if (window && !Fl::modal() && window->top_window() == win) {
-    if (event == FL_KEYBOARD && takeKey()) return 1;
-    if (event == FL_KEYUP && Fl::event_key() == FL_Control_L && controlChord) {
-      controlChord = false;
+// Installed with Fl::event_dispatch, so that it sees each event before any
+// widget does: the keys act whatever widget has the focus, except while a
+// modal window (Help, Tip's address) is open, which takes them as before.
+int zunoWindow::keysDispatch(int event, Fl_Window* window) {
+  auto* main = window ? dynamic_cast<zunoWindow*>(window->top_window()) : nullptr;
+  if (main && !Fl::modal()) {
+    if (event == FL_KEYBOARD && main->takeKey()) return 1;
+    if (event == FL_KEYUP && Fl::event_key() == FL_Control_L && main->controlChord_) {
+      main->controlChord_ = false;
       return 1;
     }
-    if (event == FL_PUSH) enterWaiting(); // a click comes after what was typed before it
+    if (event == FL_PUSH) main->enterWaiting(); // a click comes after what was typed before it
   }
   return Fl::handle_(event, window);
 }
@@ -183,18 +171,9 @@ int zunoWindow::handle(int event) {
   case FL_DND_RELEASE:
     return 1;
   case FL_PASTE:
-    pasteText(Fl::event_text(), static_cast<size_t>(Fl::event_length()));
+    refresh(session_.paste(Fl::event_text(), static_cast<size_t>(Fl::event_length())));
     return 1;
   default:
     return Fl_Double_Window::handle(event);
   }
-}
-
-void pasteText(const char* text, size_t len) {
-  pastedRolls got = readPastedRolls(text, len);
-  if (!got.ok) {
-    notPasted(got.problem);
-    return;
-  }
-  changeHistory({0, std::move(got.rolls)});
 }

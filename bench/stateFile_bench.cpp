@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "state/stateFile.h"
-#include "gui/panelHtml.h"
+#include "session/panelHtml.h"
 
 namespace {
 

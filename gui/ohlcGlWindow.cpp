@@ -7,9 +7,15 @@
 
 ohlcGlWindow::ohlcGlWindow(int x, int y, int w, int h, const char* label)
     : Fl_Gl_Window(x, y, w, h, label), viewportWidth(w), viewportHeight(h) {
+  end();
+}
+
+void ohlcGlWindow::showSeries(const std::vector<bool>& hits, int visible) {
   ohlc.candleLen = 2;
   ohlc.skip = 0;
-  end();
+  ohlc.toOhLcFromBin(hits);
+  visibleCandles = visible;
+  updateChart(true);
 }
 
 ohlcGlWindow::~ohlcGlWindow() { Fl::remove_timeout(Timer_CB, this); }

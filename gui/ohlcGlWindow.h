@@ -4,6 +4,8 @@
 #include "chart/chartModel.h"
 #include "chart/ohlcs.h"
 
+#include <vector>
+
 class Fl_Box;
 
 // The candle chart: an orthographic view of chart space (x the candle index,
@@ -11,8 +13,7 @@ class Fl_Box;
 // the pointer and the lines of the drawing tools. The right button pans; the
 // left button draws a trend line; releasing the left Control key starts a
 // projection item. draw() paints; handle() only takes events and asks for a
-// redraw. The search and the status update set the series and the visible
-// candle count directly before calling updateChart.
+// redraw. The program hands it each new hit sequence through showSeries.
 class ohlcGlWindow : public Fl_Gl_Window {
 public:
   ohlcGlWindow(int x, int y, int w, int h, const char* label = nullptr);
@@ -20,6 +21,10 @@ public:
 
   ohlcs ohlc;              // the one candle series of the program
   int visibleCandles = 35; // width of the fitted view in candle slots, at least 3
+
+  // Charts the walk of `hits`, two results a candle, fitted to `visible`
+  // candle slots: the one place the series is built from a hit sequence.
+  void showSeries(const std::vector<bool>& hits, int visible);
 
   // Resets the skip count, fits the view when `fit` is set, and redraws.
   // REQUIRES when fitting: the series has been built at least once.

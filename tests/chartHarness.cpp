@@ -17,10 +17,6 @@ int main(int argc, char** argv) {
   std::vector<bool> bits;
   if (argc > 1)
     for (const char* c = argv[1]; *c; ++c) bits.push_back(*c == '1');
-  chart->ohlc.candleLen = 2;
-  chart->ohlc.skip = 0;
-  chart->ohlc.toOhLcFromBin(bits);
-  chart->visibleCandles = 22;
-  chart->updateChart(true);
+  chart->showSeries(bits, 22);
   return Fl::run();
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The layers, bottom up: engine, state and chart (no toolkit, no display), then
-# gui, then app. A file may include its own layer and those below, never one above.
+# session (the program's rules, still no toolkit), then gui, then app. A file may include its own layer and those below, never one above.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fail=0
@@ -15,8 +15,9 @@ check() {
   fi
 }
 toolkit='FL/|GL/|X11/|gui/|app/'
-check engine "$toolkit|state/|chart/"
-check state "$toolkit|engine/|chart/"
-check chart "$toolkit|engine/|state/"
-check gui 'app/|state/'
+check engine "$toolkit|session/|state/|chart/"
+check state "$toolkit|session/|engine/|chart/"
+check chart "$toolkit|session/|engine/|state/"
+check session "$toolkit"
+check gui 'app/|session/|state/'
 exit "$fail"

@@ -1,4 +1,4 @@
-#include "gui/panelHtml.h"
+#include "session/panelHtml.h"
 
 #include <gtest/gtest.h>
 

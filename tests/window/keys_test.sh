@@ -33,7 +33,7 @@ clipboard() { xclip -o -selection clipboard 2>/dev/null; }
 # as_lines BYTES: the results as decimal text, one a line.
 as_lines() { local b; for b in $1; do echo $((16#$b)); done; }
 # bets: the bet count the panel starts with; fewer_than N: "yes" once it is below N.
-bets() { panel_text "$W" | sed -n 's/^\([0-9]*\) Bets.*/\1/p'; }
+bets() { panel_text "$W" | grep -oE '(^| )[0-9]+ Bets' | head -1 | tr -dc 0-9; }
 fewer_than() { local n; n=$(bets); [[ -n "$n" ]] && ((n < $1)) && echo yes; }
 # panel_head N: the panel's first N characters.
 panel_head() { panel_text "$W" | cut -c1-"$1"; }
@@ -106,12 +106,14 @@ keys ctrl+v;           expect_file "Ctrl+V appends the clipboard's results" "$ba
 keys ctrl+z;           expect_file "Ctrl+Z takes the whole paste back" "$base"
 keys ctrl+y;           expect_file "Ctrl+Y pastes it again" "$base 01 02 03 24"
 want="$base 01 02 03 24"
+said='Redone: paste of 4 results'
+expect_soon "the panel's first line says what Ctrl+Y did" "$said" panel_head ${#said}
 
 # --- copy; a bad paste; a pasted file
 click "$W" 140 300 # a click in the panel ends its selection (the copies above left one)
 keys ctrl+c
 expect_soon "Ctrl+C copies the history, one result a line, oldest first" "$(as_lines "$want")" clipboard
-[[ "$(panel_text "$W")" == "Be wise"* ]] && ok "selected panel text is still what Ctrl+C copies" \
+[[ "$(panel_text "$W")" == "$said Be wise"* ]] && ok "selected panel text is still what Ctrl+C copies" \
   || fail "panel text: '$(panel_text "$W")'"
 put_clipboard $'4 5\nabc 6\n'
 keys ctrl+v
@@ -143,6 +145,35 @@ up=$(bets)
 keys Down
 expect_soon "then Down keeps the other side, as the down arrow" yes fewer_than "$up"
 expect_eq "$(hexbytes "$app/zuno.val")" "$want" "the arrow keys change no result"
+
+# --- the keypad's keys for the three buttons of the split
+keys 0
+want="$want 00"
+expect_soon "a new result starts from all 37 numbers" 37 bets
+# chart_and_labels: what the chart and the arrows show, as one checksum.
+chart_and_labels() { shot "$W" "$app/split.png" && "$CONVERT" "$app/split.png" -crop 280x200+0+0 +repage rgb:- | md5sum; }
+before=$(chart_and_labels)
+changed=
+for _ in 1 2 3; do # a new split may chart like the last one: a few tries
+  keys m
+  settled "$W"
+  [[ "$(chart_and_labels)" != "$before" ]] && { changed=yes; break; }
+done
+expect_eq "$changed" yes "M shows another split"
+before=$(chart_and_labels); changed=
+for _ in 1 2 3; do
+  keys KP_Add
+  settled "$W"
+  [[ "$(chart_and_labels)" != "$before" ]] && { changed=yes; break; }
+done
+expect_eq "$changed" yes "keypad + shows another split"
+expect_eq "$(bets)" 37 "and keeps the bets"
+keys KP_Divide
+expect_soon "keypad / keeps the charted side, as the up arrow" yes fewer_than 37
+up=$(bets)
+keys KP_Multiply
+expect_soon "keypad * keeps the other side, as the down arrow" yes fewer_than "$up"
+expect_eq "$(hexbytes "$app/zuno.val")" "$want" "the keypad's keys change no result"
 # Each result now starts a search that holds the program up to 0.8 s: the keys
 # typed meanwhile wait in the queue, and still give their results in order.
 keys 5 1 2 3 7

@@ -12,6 +12,9 @@ std::string panelText(const std::vector<int>& bets, size_t rolls, const std::str
 // `text` is plain text (a pasted token may hold '<' or '&').
 std::string warningHtml(const std::string& text);
 
+// A line above the panel's text in the ordinary colour, such as "Pasted: 19 results".
+std::string noticeHtml(const std::string& text);
+
 // The history column: bold, newest roll first, one per line, at most the newest
 // `kShownRolls` (the file keeps them all).
 constexpr size_t kShownRolls = 1000;

@@ -1,4 +1,4 @@
-#include "gui/panelHtml.h"
+#include "session/panelHtml.h"
 
 #include "engine/bets.h"
 
@@ -9,8 +9,10 @@ std::string panelText(const std::vector<int>& bets, size_t rolls, const std::str
   return text;
 }
 
-std::string warningHtml(const std::string& text) {
-  std::string html = "<font face=Arial color=red><b>";
+namespace {
+// `text` is plain text (a pasted token may hold '<' or '&').
+std::string escaped(const std::string& text) {
+  std::string html;
   for (char c : text) {
     switch (c) {
     case '&': html += "&amp;"; break;
@@ -20,8 +22,15 @@ std::string warningHtml(const std::string& text) {
     default: html += c;
     }
   }
-  return html + "</b></font><br>";
+  return html;
 }
+} // namespace
+
+std::string warningHtml(const std::string& text) {
+  return "<font face=Arial color=red><b>" + escaped(text) + "</b></font><br>";
+}
+
+std::string noticeHtml(const std::string& text) { return "<font face=Arial>" + escaped(text) + "</font><br>"; }
 
 std::string historyHtml(const std::vector<int>& rolls) {
   // The view lays its lines out in 16-bit X11 coordinates: past a few thousand

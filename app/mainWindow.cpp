@@ -1,0 +1,157 @@
+#include "app/mainWindow.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Help_View.H>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "gui/fl.h"
+#include "gui/ohlcGlWindow.h"
+#include "gui/win.h"
+#include "session/instructions.h"
+
+// The window's geometry. Columns are counted from the right edge, W being the
+// window's width as read back after it is made.
+namespace layout {
+constexpr int winW = 420, winH = 409;
+constexpr int chartH = 200;                             // chart at 0, 0, W-170 wide
+constexpr int arrowsX = 170, arrowW = 30;               // up 0..80, middle 80..120, down 120..200
+constexpr int gridX = 130, cell = 30;                   // "0" on top, then 12 rows of three
+constexpr int columnX = 40;                             // "del.", history column, "clear"
+constexpr int columnTop = 15, columnH = 360, clearY = 375, smallH = 15;
+constexpr int historyScrollbar = 8;                     // narrow, so two digits fit on a line
+constexpr int footY = 390, footW = 65, footH = 19;      // Help at W-130, Tip at W-65
+constexpr int panelY = 220, panelRight = 140, panelH = 189;
+} // namespace layout
+
+zunoWindow::zunoWindow(zunoSession& session)
+    : Fl_Double_Window(0, 0, layout::winW, layout::winH, "Zuno 14.3"), session_(session) {
+  using namespace layout;
+  callback(closeOrEscape);
+  flicon(this);
+  const int W = w();
+
+  mygl = new ohlcGlWindow(0, 0, W - arrowsX, chartH);
+  mygl->tooltip("The charted side of the split over the last 24 results: a step up for a hit, "
+                "down for a miss, two results a candle.\nRight button, drag: move the view.\n"
+                "Left press, move, press: a trend line (Escape removes it while drawn).\n"
+                "Release left Ctrl, then press three times: a projection.");
+  btcima = new Fl_Button(W - arrowsX, 0, arrowW, 80, "@8UpArrow");
+  btcima->callback(up);
+  btcima->tooltip("Keep the bets on the charted side of the split (the number says how many). Keys: Up, keypad /");
+  btbaixo = new Fl_Button(W - arrowsX, 120, arrowW, 80, "@2DnArrow");
+  btbaixo->callback(down);
+  btbaixo->tooltip("Keep the bets on the other side (the number says how many). Keys: Down, keypad *");
+  btseg = new Fl_Button(W - arrowsX, 80, arrowW, 40);
+  btseg->callback(seek);
+  btseg->tooltip("Show another split of the same bets. Keys: M, keypad +");
+
+  // A pressed result button, and a typed 1, 2 or 3 that waits for a second digit, shows this colour.
+  const Fl_Color pressedColor = fl_rgb_color(255, 214, 102);
+  for (int n = 0; n <= 36; ++n) {
+    bt[n] = n == 0 ? new Fl_Button(W - gridX, 0, 3 * cell, cell)
+                   : new Fl_Button(W - gridX + (n - 1) % 3 * cell, cell + (n - 1) / 3 * cell, cell, cell);
+    bt[n]->copy_label(std::to_string(n).c_str());
+    bt[n]->callback(cmdnew, reinterpret_cast<void*>(static_cast<intptr_t>(n)));
+    bt[n]->selection_color(pressedColor);
+  }
+
+  auto* del = new Fl_Button(W - columnX, 0, columnX, smallH, "del.");
+  del->callback(delLast);
+  del->tooltip("Remove the newest result. Key: Backspace. Ctrl+Z undoes any change, Ctrl+Y redoes it");
+  auto* clear = new Fl_Button(W - columnX, clearY, columnX, smallH, "clear");
+  clear->callback(clearAll);
+  clear->tooltip("Remove every result. Ctrl+Z brings them back, even after a restart "
+                 "(they are kept in zuno.val.cleared)");
+  fldonate(W - footW, footY, footW, footH, "Tip")->tooltip("Open the tip page in the web browser");
+  flbtmsg(W - gridX, footY, footW, footH, "Help", helpText)->tooltip("Short instructions");
+
+  disp = new Fl_Help_View(W - columnX, columnTop, columnX, columnH);
+  disp->textsize(15);
+  disp->scrollbar_size(historyScrollbar);
+  disp->tooltip("The results, newest on top. Type them: 0 to 36, a lone 1, 2 or 3 with Return.\n"
+                "Ctrl+C copies the history, oldest first; Ctrl+V or a drop adds results "
+                "from text or a text file.\nSelected text here is copied as it is.");
+
+  tabler = new Fl_Help_View(0, panelY, W - panelRight, panelH);
+  tabler->textsize(17);
+  tabler->tooltip("The numbers bet on: red a-b, two that touch on the layout; blue, a lone number");
+  end();
+  // A button keeps no keyboard focus, so no key (Space) presses it again.
+  for (int i = 0; i < children(); ++i)
+    if (dynamic_cast<Fl_Button*>(child(i))) child(i)->clear_visible_focus();
+
+  // Before a long search the window paints the state the search starts from.
+  session_.onSearchStart([this] {
+    setArrows();
+    redrawWin(this);
+  });
+  refresh(showColumn | showPanel | showArrows);
+}
+
+void zunoWindow::open() {
+  Fl::event_dispatch(keysDispatch);
+  mygl->hide(); // loading the GL driver takes most of start-up: paint the widgets first
+  Fl_Double_Window::show();
+  AppAllwaysOnTop(this);
+  wait_for_expose();
+  Fl::flush();
+  mygl->show();
+}
+
+void zunoWindow::refresh(unsigned what) {
+  if (what & showColumn) disp->value(session_.columnHtml().c_str());
+  if (what & showPanel) setPanelText();
+  if ((what & showChart) && !session_.chartHits().empty())
+    mygl->showSeries(session_.chartHits(), zunoSession::kVisibleCandles);
+  if (what & showArrows) setArrows();
+}
+
+void zunoWindow::setPanelText() {
+  // Setting the same text again would still scroll the view back to its top.
+  std::string html = session_.panelHtml();
+  if (html == panelShown_) return;
+  panelShown_ = std::move(html);
+  tabler->value(panelShown_.c_str());
+}
+
+void zunoWindow::setArrows() {
+  for (Fl_Button* b : {btcima, btbaixo})
+    if (session_.arrowsActive()) b->activate();
+    else b->deactivate();
+  if (session_.middleActive()) btseg->activate();
+  else btseg->deactivate();
+  const std::string upText = session_.upLabel(), downText = session_.downLabel();
+  if (upText.empty()) return; // no split drawn yet: the arrows keep their symbols
+  btcima->copy_label(upText.c_str());
+  btbaixo->copy_label(downText.c_str());
+}
+
+zunoWindow& zunoWindow::of(Fl_Widget* w) {
+  return *static_cast<zunoWindow*>(w->as_window() ? w->as_window() : w->window());
+}
+
+void zunoWindow::enterRoll(int roll) { refresh(session_.enterRoll(roll)); }
+
+void zunoWindow::cmdnew(Fl_Widget* button, void* roll) {
+  of(button).enterRoll(static_cast<int>(reinterpret_cast<intptr_t>(roll)));
+}
+void zunoWindow::delLast(Fl_Widget* w, void*) { of(w).refresh(of(w).session_.delLast()); }
+void zunoWindow::clearAll(Fl_Widget* w, void*) { of(w).refresh(of(w).session_.clearAll()); }
+void zunoWindow::up(Fl_Widget* w, void*) { of(w).refresh(of(w).session_.up()); }
+void zunoWindow::down(Fl_Widget* w, void*) { of(w).refresh(of(w).session_.down()); }
+void zunoWindow::seek(Fl_Widget* w, void*) { of(w).refresh(of(w).session_.seek()); }
+
+// Ends the program on the close box or on an Escape that no widget took,
+// unless results would be lost and the player chooses to stay.
+void zunoWindow::closeOrEscape(Fl_Widget* w, void*) {
+  const bool escape = Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape;
+  if (Fl::event() != FL_CLOSE && !escape) return;
+  zunoWindow& window = of(w);
+  const std::string question = window.session_.mayQuit();
+  window.refresh(showColumn | showPanel); // the last save may have reloaded or failed
+  if (question.empty() || flquit(question)) std::exit(0);
+}

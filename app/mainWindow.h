@@ -1,0 +1,71 @@
+#pragma once
+// The main window: the view of one zunoSession. Each click, key, paste or drop
+// becomes one call of the session, and what the session says changed is shown.
+#include <FL/Fl_Double_Window.H>
+
+#include <cstddef>
+#include <string>
+
+#include "session/session.h"
+#include "state/typedRolls.h"
+
+class Fl_Button;
+class Fl_Help_View;
+class Fl_Widget;
+class ohlcGlWindow;
+
+class zunoWindow : public Fl_Double_Window {
+public:
+  // Makes every widget at its place, filled from `session`.
+  explicit zunoWindow(zunoSession& session);
+
+  // Shows the window, the widgets first and then the chart (whose GL driver
+  // takes most of start-up), kept above the others.
+  void open();
+
+  // Shows anew what an action of the session changed (a mask of `shown`).
+  void refresh(unsigned what);
+
+  int handle(int event) override; // pastes and drops
+
+private:
+  // The design's callbacks, each one call of the session.
+  static void cmdnew(Fl_Widget* button, void* roll); // a result button
+  static void delLast(Fl_Widget* w, void*);
+  static void clearAll(Fl_Widget* w, void*);
+  static void up(Fl_Widget* w, void*);
+  static void down(Fl_Widget* w, void*);
+  static void seek(Fl_Widget* w, void*);
+  static void closeOrEscape(Fl_Widget* w, void*);
+  static zunoWindow& of(Fl_Widget* w);
+
+  void enterRoll(int roll);
+  void setArrows();
+  void setPanelText();
+
+  // The keyboard (keys.cpp): the keys act whatever widget has the focus.
+  static int keysDispatch(int event, Fl_Window* window);
+  bool takeKey();
+  bool controlKey(int key, int state);
+  void typeDigit(int d);
+  void enterWaiting();
+  void showWaiting();
+  static void pauseEnds(void* window);
+  void copy();
+  void paste();
+
+  zunoSession& session_;
+  ohlcGlWindow* mygl;
+  Fl_Button* btcima;  // up arrow: keep the bets inside the split
+  Fl_Button* btseg;   // middle: another split of the same bets
+  Fl_Button* btbaixo; // down arrow: keep the bets outside the split
+  Fl_Button* bt[37];  // result buttons, bt[n] labelled n
+  Fl_Help_View* disp;   // history column, newest first
+  Fl_Help_View* tabler; // status panel
+  std::string panelShown_; // what tabler holds: set again only when it differs
+
+  typedRolls typing_;
+  // Set while left Control serves as the modifier of a shortcut, so that its
+  // release does not also start the chart's projection tool.
+  bool controlChord_ = false;
+};

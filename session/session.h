@@ -1,0 +1,125 @@
+#pragma once
+// The program without its window: the roll history and where it is kept, undo
+// and redo, the bets and the split on show, and what the panel says. Every
+// action of the player is one call; it returns what the window must show
+// anew, and the window reads it from here. Nothing here touches a widget.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/random.h"
+#include "engine/seenSet.h"
+#include "engine/splitSearch.h"
+#include "state/history.h"
+#include "state/stateFile.h"
+#include "state/undoStack.h"
+
+// What an action changed, for the window to show again (a bit mask).
+enum shown : unsigned {
+  showNothing = 0,
+  showColumn = 1, // the history column
+  showPanel = 2,  // the status panel's text
+  showChart = 4,  // the candles, fitted anew
+  showArrows = 8, // the arrows' labels and whether they are active
+};
+
+// The panel's lines above its text, in the order they are shown. The first
+// says what undo, redo or a paste just did (in the colour of ordinary text);
+// the others are red. acknowledged, notPasted and notCleared speak of the
+// player's last step: they go at the next change of the history, and a failed
+// step replaces the news of the one before.
+enum class panelLine { acknowledged, reloaded, notLocked, notSaved, notPasted, notCleared, count };
+
+class zunoSession {
+public:
+
+  // The history is kept at `place`; `clearedPath` is where a clear keeps what
+  // it removes ("" keeps nothing).
+  zunoSession(statePlace place, std::string clearedPath);
+
+  // Draws splits from `rng` and times the search on `clock` (null: a fresh
+  // monotonic clock each time), so tests decide both.
+  void useRandom(mtBatch& rng) { rng_ = &rng; }
+  void useClock(msClock* clock) { clock_ = clock; }
+  // Runs once a search has started, before its long run: the window paints
+  // the state it starts from (the arrows active again).
+  void onSearchStart(std::function<void()> paint) { searchStarts_ = std::move(paint); }
+
+  // At start-up, with the history empty: reads the saved results, writes them
+  // back where they must be, and offers the results of the last clear as the
+  // oldest undo step. No search runs.
+  unsigned loadHistory();
+  // Says in the panel that no lock could be had, and why.
+  void notLockedBecause(const std::string& why);
+
+  // The player's actions. Each is a change of the history like any other:
+  // saved at once, the bets started again, a split searched for.
+  unsigned enterRoll(int roll);          // a click or a typed result, 0..36
+  unsigned delLast();                    // "del.": nothing at all on an empty history
+  unsigned clearAll();                   // "clear": only once what it removes is kept
+  unsigned undo();                       // Ctrl+Z; nothing when there is no step
+  unsigned redo();                       // Ctrl+Shift+Z, Ctrl+Y
+  unsigned paste(const char* text, size_t len); // results as text, or a file list
+  unsigned notPasted(const std::string& why);   // a paste that brought no text
+
+  // The arrows and the middle button: narrow the bets, then search again.
+  unsigned up();
+  unsigned down();
+  unsigned seek();
+
+  // Quitting: "" when nothing is lost (a last save is tried first); otherwise
+  // the question to put to the player, who may still choose to quit.
+  std::string mayQuit();
+
+  // What the window shows.
+  const std::vector<int>& history() const { return mvalues; }
+  std::string columnHtml() const;
+  std::string panelHtml() const;
+  // The charted side's hits over the last 24 results; empty before a search.
+  const std::vector<bool>& chartHits() const { return hits_; }
+  static constexpr int kVisibleCandles = 22; // the chart's width, in candle slots
+  bool arrowsActive() const { return arrowsActive_; }       // up and down
+  bool middleActive() const { return middleActive_; }       // the middle button
+  // The numbers on the up and down arrows; "" before the first search.
+  std::string upLabel() const;
+  std::string downLabel() const;
+  const std::string& lineText(panelLine which) const { return lines_[static_cast<size_t>(which)]; }
+  const std::vector<int>& betList() const { return bets; }
+  uint64_t split() const { return cnj; }
+  bool canUndo() const { return undoSteps.canUndo(); }
+  bool canRedo() const { return undoSteps.canRedo(); }
+
+private:
+  // Every change of the history goes through here: applied, its reverse
+  // filed as an undo (or redo) step, saved, the bets made fresh and a split
+  // searched for.
+  unsigned changeHistory(const historyEdit& edit, editSource from);
+  // Saves the history after `edit`; the warnings follow the save's outcome.
+  void loadSaveDisplay(const historyEdit& edit);
+  // A fresh bet list and an empty seen set.
+  void resetBets();
+  // The panel's text and the chart after a search.
+  unsigned upd();
+  void setLine(panelLine which, std::string text) { lines_[static_cast<size_t>(which)] = std::move(text); }
+
+  std::vector<int> mvalues; // roll history, oldest first
+  stateStore stateAt;
+  std::string clearedFile;
+  undoStack undoSteps;
+  std::vector<int> bets;    // numbers still bet on, ascending
+  uint64_t cnj = 0;         // the split on show; 0 before the first search
+  std::vector<int> countg;  // {bets outside cnj, inside it}; empty before the first search
+  seenSet conjseen;         // splits judged since the history last changed
+  std::vector<bool> hits_;
+
+  bool arrowsActive_ = false, middleActive_ = true;
+  std::string panelBody_;
+  std::array<std::string, static_cast<size_t>(panelLine::count)> lines_;
+
+  mtBatch* rng_;
+  msClock* clock_ = nullptr;
+  std::function<void()> searchStarts_;
+};

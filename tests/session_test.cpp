@@ -1,0 +1,279 @@
+#include "session/session.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "state/clearedFile.h"
+
+using Rolls = std::vector<int>;
+using Bytes = std::vector<unsigned char>;
+
+namespace {
+
+// Each reading is 25 ms after the one before: a search judges a handful of
+// candidates and ends at once, whatever the machine is doing.
+class stepClock : public msClock {
+public:
+  long long nowMs() override { return now_ += 25; }
+
+private:
+  long long now_ = 0;
+};
+
+Rolls firstRolls(int n) {
+  Rolls r;
+  for (int i = 0; i < n; ++i) r.push_back((i * 7) % 37);
+  return r;
+}
+
+// A session over a fresh folder, as a start of the program makes it.
+class SessionTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zuno_session_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
+
+  std::string at(const std::string& name) const { return dir + "/" + name; }
+  Bytes file(const std::string& name) const {
+    std::ifstream in(at(name), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+  static Bytes bytes(const Rolls& r) { return Bytes(r.begin(), r.end()); }
+  bool exists(const std::string& name) const { return access(at(name).c_str(), F_OK) == 0; }
+
+  // A start of the program: a new session over the same folder.
+  zunoSession& start() {
+    statePlace place{at("zuno.val"), at("zuno.val"), 0};
+    s = std::make_unique<zunoSession>(place, clearedPathFor(place.saveTo));
+    s->useRandom(rng);
+    s->useClock(&clock);
+    s->loadHistory();
+    return *s;
+  }
+  void enter(const Rolls& rolls) {
+    for (int r : rolls) s->enterRoll(r);
+  }
+
+  std::string dir;
+  mtBatch rng;
+  stepClock clock;
+  std::unique_ptr<zunoSession> s;
+};
+
+TEST_F(SessionTest, EachChangeIsSavedAndSearchesOnlyFrom24Results) {
+  zunoSession& z = start();
+  EXPECT_FALSE(z.arrowsActive());
+  EXPECT_TRUE(z.middleActive()); // as the window opens
+  enter(firstRolls(23));
+  EXPECT_EQ(file("zuno.val"), bytes(firstRolls(23)));
+  EXPECT_FALSE(z.arrowsActive());
+  EXPECT_FALSE(z.middleActive());
+  EXPECT_TRUE(z.chartHits().empty());
+  EXPECT_EQ(z.upLabel(), "");
+
+  const unsigned what = z.enterRoll(5);
+  EXPECT_EQ(what, unsigned{showColumn | showPanel | showArrows | showChart});
+  EXPECT_TRUE(z.arrowsActive());
+  EXPECT_EQ(z.chartHits().size(), 24u);
+  EXPECT_EQ(__builtin_popcountll(z.split()), 18);
+  EXPECT_EQ(std::stoi(z.upLabel()) + std::stoi(z.downLabel()), 37);
+  EXPECT_NE(z.panelHtml().find("37 Bets"), std::string::npos);
+  EXPECT_NE(z.panelHtml().find("Count: 24"), std::string::npos);
+
+  // Back to 23: the arrows go, the panel and chart keep what they showed.
+  EXPECT_EQ(z.delLast(), unsigned{showColumn | showPanel | showArrows});
+  EXPECT_FALSE(z.arrowsActive());
+  EXPECT_EQ(file("zuno.val"), bytes(firstRolls(23)));
+}
+
+TEST_F(SessionTest, TheArrowsKeepOneSideAndANewResultStartsFromAllNumbers) {
+  zunoSession& z = start();
+  enter(firstRolls(24));
+  const int inside = std::stoi(z.upLabel());
+  const uint64_t split = z.split();
+  z.up();
+  ASSERT_EQ(z.betList().size(), static_cast<size_t>(inside));
+  for (int b : z.betList()) EXPECT_TRUE(split >> b & 1) << b;
+  EXPECT_NE(z.panelHtml().find(std::to_string(inside) + " Bets"), std::string::npos);
+  z.enterRoll(0);
+  EXPECT_EQ(z.betList().size(), 37u);
+}
+
+TEST_F(SessionTest, DelOnAnEmptyHistoryDoesNothingWhileClearStillSaves) {
+  zunoSession& z = start();
+  ASSERT_EQ(std::remove(at("zuno.val").c_str()), 0); // written at start-up: gone now
+  EXPECT_EQ(z.delLast(), unsigned{showNothing});
+  EXPECT_FALSE(exists("zuno.val"));
+  EXPECT_FALSE(z.canUndo());
+  z.clearAll();
+  EXPECT_TRUE(exists("zuno.val"));
+  EXPECT_EQ(file("zuno.val"), Bytes{});
+}
+
+// Undo and redo walk back and forth over every kind of change, and the
+// panel's first line says what each did until the next change.
+TEST_F(SessionTest, UndoAndRedoSayWhatTheyDid) {
+  zunoSession& z = start();
+  enter(firstRolls(26));
+  z.delLast();
+  z.clearAll();
+  z.paste("1 2 3", 5);
+  EXPECT_EQ(z.lineText(panelLine::acknowledged), "Pasted: 3 results");
+  struct Step {
+    bool undo;
+    Rolls after;
+    const char* said;
+  } steps[] = {
+      {true, {}, "Undone: 3 results removed"},
+      {true, firstRolls(25), "Undone: 25 results put back"},
+      {true, firstRolls(26), "Undone: 1 result put back"},
+      {false, firstRolls(25), "Redone: del."},
+      {false, {}, "Redone: clear"},
+      {false, {1, 2, 3}, "Redone: paste of 3 results"},
+      {true, {}, "Undone: 3 results removed"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.said);
+    const unsigned what = step.undo ? z.undo() : z.redo();
+    EXPECT_TRUE(what & showColumn);
+    EXPECT_EQ(z.history(), step.after);
+    EXPECT_EQ(file("zuno.val"), bytes(step.after));
+    EXPECT_EQ(z.lineText(panelLine::acknowledged), step.said);
+    EXPECT_EQ(z.panelHtml().find(std::string("<font face=Arial>") + step.said), 0u) << "first, not red";
+  }
+  z.enterRoll(7);
+  EXPECT_EQ(z.lineText(panelLine::acknowledged), "");
+  EXPECT_FALSE(z.canRedo());
+  EXPECT_EQ(z.redo(), unsigned{showNothing});
+}
+
+TEST_F(SessionTest, ABadPasteAppendsNothingAndSaysWhyUntilTheNextChange) {
+  zunoSession& z = start();
+  enter({4, 5});
+  struct Case {
+    std::string text, why;
+  } cases[] = {
+      {"1, 2, x", "Not pasted: \"x\" (item 3, line 1) is not a result 0..36"},
+      {"37", "Not pasted: \"37\" (item 1, line 1) is not a result 0..36"},
+      {" ,\n", "Not pasted: no results in the text"},
+      {"file://" + dir + "/missing.txt", "Not pasted: " + dir + "/missing.txt: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(z.paste(c.text.data(), c.text.size()), unsigned{showPanel});
+    EXPECT_EQ(z.history(), (Rolls{4, 5}));
+    EXPECT_EQ(z.lineText(panelLine::notPasted).compare(0, c.why.size(), c.why), 0)
+        << z.lineText(panelLine::notPasted);
+    EXPECT_NE(z.panelHtml().find("color=red"), std::string::npos);
+  }
+  z.enterRoll(6);
+  EXPECT_EQ(z.lineText(panelLine::notPasted), "");
+  ASSERT_TRUE(z.undo());
+  EXPECT_EQ(z.history(), (Rolls{4, 5})); // a bad paste was no step
+}
+
+TEST_F(SessionTest, APasteOfFilesIsOneChange) {
+  std::ofstream(at("a b.txt")) << "1\n2\n";
+  std::ofstream(at("c.txt")) << "36";
+  zunoSession& z = start();
+  const std::string list = "file://" + dir + "/a%20b.txt\r\nfile://" + dir + "/c.txt\r\n";
+  z.paste(list.data(), list.size());
+  EXPECT_EQ(z.history(), (Rolls{1, 2, 36}));
+  z.undo();
+  EXPECT_EQ(z.history(), Rolls{});
+}
+
+// The results of the last clear come back after a restart, in front of those
+// entered since; never a batch older than the last clear.
+TEST_F(SessionTest, TheLastClearCanBeUndoneAfterARestart) {
+  start();
+  enter({1, 2, 3});
+  s->clearAll();
+  enter({9, 8});
+  s->clearAll();
+  enter({5});
+  EXPECT_EQ(file("zuno.val.cleared"), bytes({9, 8}));
+
+  zunoSession& z = start();
+  ASSERT_TRUE(z.canUndo());
+  z.undo();
+  EXPECT_EQ(z.history(), (Rolls{9, 8, 5}));
+  EXPECT_FALSE(z.canUndo());
+  // Once put back, a restart offers nothing more.
+  EXPECT_FALSE(start().canUndo());
+}
+
+TEST_F(SessionTest, AClearThatCannotKeepItsResultsDoesNotHappen) {
+  zunoSession& z = start();
+  enter({1, 2, 3});
+  ASSERT_EQ(mkdir(at("zuno.val.cleared").c_str(), 0700), 0); // the name is taken
+  EXPECT_EQ(z.clearAll(), unsigned{showPanel});
+  EXPECT_EQ(z.history(), (Rolls{1, 2, 3}));
+  EXPECT_EQ(file("zuno.val"), bytes({1, 2, 3}));
+  const std::string& said = z.lineText(panelLine::notCleared);
+  EXPECT_EQ(said.rfind("Not cleared: cannot keep the results in zuno.val.cleared (", 0), 0u) << said;
+  EXPECT_EQ(z.mayQuit(), ""); // nothing is lost by quitting
+  z.enterRoll(4);
+  EXPECT_EQ(z.lineText(panelLine::notCleared), "");
+}
+
+// A save that fails keeps the results in memory, says so, and makes quitting
+// ask; once the disk takes them again, quitting is immediate.
+TEST_F(SessionTest, UnsavedResultsMakeQuittingAsk) {
+  const std::string sub = at("sub");
+  ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+  statePlace place{sub + "/zuno.val", sub + "/zuno.val", 0};
+  zunoSession z(place, clearedPathFor(place.saveTo));
+  z.useRandom(rng);
+  z.useClock(&clock);
+  z.loadHistory();
+  ASSERT_EQ(std::system(("rm -rf " + sub).c_str()), 0); // the folder is gone: no save can work
+  z.enterRoll(12);
+  z.enterRoll(13);
+  EXPECT_EQ(z.lineText(panelLine::notSaved).rfind("Not saved: ", 0), 0u);
+  const std::string question = z.mayQuit();
+  EXPECT_NE(question.find("2 results are not saved"), std::string::npos) << question;
+
+  ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+  EXPECT_EQ(z.mayQuit(), "");
+  std::ifstream in(sub + "/zuno.val", std::ios::binary);
+  EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), bytes({12, 13}));
+}
+
+TEST_F(SessionTest, AFileChangedByAnotherProgramIsReloadedAndUndoStartsAfresh) {
+  zunoSession& z = start();
+  enter({1, 2});
+  std::ofstream(at("other"), std::ios::binary) << '\x05' << '\x06' << '\x07';
+  ASSERT_EQ(std::rename(at("other").c_str(), at("zuno.val").c_str()), 0);
+  z.enterRoll(8);
+  EXPECT_EQ(z.history(), (Rolls{5, 6, 7, 8}));
+  EXPECT_EQ(z.lineText(panelLine::reloaded), "Reloaded: the results file was changed by another program");
+  EXPECT_FALSE(z.canUndo());
+  z.enterRoll(9);
+  EXPECT_EQ(z.lineText(panelLine::reloaded), "");
+}
+
+TEST_F(SessionTest, WarningsAreRedLinesAboveThePanelTextInTheirOrder) {
+  zunoSession& z = start();
+  z.notLockedBecause("no room");
+  const std::string bad = "<b>&";
+  z.paste(bad.data(), bad.size());
+  const std::string html = z.panelHtml();
+  const size_t locked = html.find("Not locked: no room");
+  const size_t pasted = html.find("Not pasted: &quot;&lt;b&gt;&amp;&quot;");
+  ASSERT_NE(locked, std::string::npos);
+  ASSERT_NE(pasted, std::string::npos);
+  EXPECT_LT(locked, pasted);
+  EXPECT_LT(pasted, html.find("Be wise"));
+}
+
+} // namespace
