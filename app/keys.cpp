@@ -61,6 +61,10 @@ void zunoWindow::copy() {
   }
   enterWaiting();
   const std::string text = historyText(session_.history());
+  if (text.size() > AppClipboardCapacity()) {
+    refresh(session_.notCopied(text.size(), AppClipboardCapacity()));
+    return;
+  }
   Fl::copy(text.data(), static_cast<int>(text.size()), 1);
 }
 

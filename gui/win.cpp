@@ -97,6 +97,14 @@ void AppActivateWindow(unsigned long id) {
 // declares it for FLTK's own sources only.
 extern Window fl_message_window;
 
+size_t AppClipboardCapacity() {
+  if (!fl_display) fl_open_display();
+  long words = XExtendedMaxRequestSize(fl_display); // 0 without BIG-REQUESTS
+  if (words == 0) words = XMaxRequestSize(fl_display);
+  constexpr long kHeader = 64; // the ChangeProperty request's own fields, with room to spare
+  return words > kHeader ? static_cast<size_t>(words - kHeader) * 4 : 0;
+}
+
 bool AppOwnsClipboard() {
   fl_open_display();
   const Atom clipboard = XInternAtom(fl_display, "CLIPBOARD", False);

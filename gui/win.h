@@ -1,5 +1,6 @@
 #pragma once
 // Native-window services, over X11 and FLTK.
+#include <cstddef>
 #include <string>
 
 // Asks the window manager to keep the shown window above the others (EWMH
@@ -19,6 +20,10 @@ void OpenWebsite(const char* address, void (*failed)());
 
 // True when this program holds the clipboard itself (FLTK's own paste serves it then).
 bool AppOwnsClipboard();
+
+// The most text the clipboard can hand to another program: FLTK 1.3 sends a
+// copy in one X request, and a longer one ends the program with an X error.
+size_t AppClipboardCapacity();
 
 // The text on the desktop's clipboard (CLIPBOARD, as UTF-8 or Latin-1), read
 // over a connection of its own so that a long text, sent in parts (INCR),

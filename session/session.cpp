@@ -101,6 +101,14 @@ unsigned zunoSession::notPasted(const std::string& why) {
   return showPanel;
 }
 
+unsigned zunoSession::notCopied(size_t textBytes, size_t capacity) {
+  const auto mb = [](size_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; };
+  setLine(panelLine::acknowledged, "");
+  setLine(panelLine::notCopied, "Not copied: the history is " + mb(textBytes) +
+                                    " of text, more than the clipboard takes (" + mb(capacity) + ")");
+  return showPanel;
+}
+
 unsigned zunoSession::up() {
   if (countg.size() != 2) return showNothing; // no split drawn yet
   narrowUp(bets, cnj, countg);
@@ -160,7 +168,8 @@ std::string zunoSession::downLabel() const { return countg.size() == 2 ? std::to
 
 unsigned zunoSession::changeHistory(const historyEdit& edit, editSource from) {
   undoSteps.record(applyEdit(mvalues, edit), from);
-  for (panelLine l : {panelLine::acknowledged, panelLine::notPasted, panelLine::notCleared}) setLine(l, "");
+  for (panelLine l : {panelLine::acknowledged, panelLine::notPasted, panelLine::notCleared, panelLine::notCopied})
+    setLine(l, "");
   loadSaveDisplay(edit);
   // The history was replaced under the player's edit: steps back from it no longer apply.
   if (stateAt.reloaded()) undoSteps.clear();

@@ -28,10 +28,10 @@ enum shown : unsigned {
 
 // The panel's lines above its text, in the order they are shown. The first
 // says what undo, redo or a paste just did (in the colour of ordinary text);
-// the others are red. acknowledged, notPasted and notCleared speak of the
+// the others are red. acknowledged, notPasted, notCleared and notCopied speak of the
 // player's last step: they go at the next change of the history, and a failed
 // step replaces the news of the one before.
-enum class panelLine { acknowledged, reloaded, notLocked, notSaved, notPasted, notCleared, count };
+enum class panelLine { acknowledged, reloaded, notLocked, notSaved, notPasted, notCleared, notCopied, count };
 
 class zunoSession {
 public:
@@ -64,6 +64,8 @@ public:
   unsigned redo();                       // Ctrl+Shift+Z, Ctrl+Y
   unsigned paste(const char* text, size_t len); // results as text, or a file list
   unsigned notPasted(const std::string& why);   // a paste that brought no text
+  // A copy of the history that the clipboard cannot take (`capacity` bytes).
+  unsigned notCopied(size_t textBytes, size_t capacity);
 
   // The arrows and the middle button: narrow the bets, then search again.
   unsigned up();

@@ -262,6 +262,15 @@ TEST_F(SessionTest, AFileChangedByAnotherProgramIsReloadedAndUndoStartsAfresh) {
   EXPECT_EQ(z.lineText(panelLine::reloaded), "");
 }
 
+TEST_F(SessionTest, ACopyTooLongForTheClipboardSaysSoUntilTheNextChange) {
+  zunoSession& z = start();
+  EXPECT_EQ(z.notCopied((100u << 20) + 1, 16u << 20), unsigned{showPanel});
+  EXPECT_EQ(z.lineText(panelLine::notCopied),
+            "Not copied: the history is 101 MB of text, more than the clipboard takes (16 MB)");
+  z.enterRoll(1);
+  EXPECT_EQ(z.lineText(panelLine::notCopied), "");
+}
+
 TEST_F(SessionTest, WarningsAreRedLinesAboveThePanelTextInTheirOrder) {
   zunoSession& z = start();
   z.notLockedBecause("no room");

@@ -202,6 +202,16 @@ expect_soon "a million results paste in one change" $((before + 1000000)) size
 expect_eq "$(tail -c 3 "$app/zuno.val" | od -An -tu1 | tr -s ' ' | sed 's/^ //')" "$(tail -3 "$app/long.txt" | tr '\n' ' ' | sed 's/ $//')" \
   "they end with the text's last results"
 
+# --- a copy longer than one X request is refused, and the program goes on
+st=0; quit || st=$?; expect_eq "$st" 0 "Escape ends the program before a long history"
+head -c 6000000 /dev/zero | tr '\0' '\021' >"$app/zuno.val" # 6 M results of 17: 18 MB of text
+launch
+click "$W" 140 300 # ends the selection the settling copies left in the panel
+keys ctrl+c
+why='Not copied: the history is 18 MB of text, more than the clipboard takes'
+expect_soon "a copy the clipboard cannot take is refused, saying why" "$why" panel_head ${#why}
+kill -0 "$ZP" && ok "and the program goes on" || fail "the program ended on a long copy"
+
 # --- Tip when the opener exits with status 3: the address to copy
 click "$W" $TIP_AT
 message() {
