@@ -2,6 +2,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Help_View.H>
+#include <FL/x.H>
 
 #include <string>
 
@@ -12,6 +13,7 @@
 
 namespace {
 constexpr double kPause = 0.8; // a lone 1, 2 or 3 is entered after this long
+constexpr size_t kMaxPasteBytes = size_t{100} << 20; // far above a decade of spins as text
 
 // The digit of the main row or the keypad, or -1. The text is read rather than
 // the key, so a layout that types digits with Shift works too.
@@ -73,9 +75,25 @@ void zunoWindow::paste() {
     Fl::paste(*this, 1); // served from memory, as FL_PASTE
     return;
   }
+  pasteSelection("CLIPBOARD", CurrentTime);
+}
+
+// What a paste or a drop offers, read whole by the program's own reader, then
+// pasted; or why nothing was.
+void zunoWindow::pasteSelection(const char* selection, unsigned long time) {
   std::string text;
-  if (AppClipboardText(text, 3.0)) refresh(session_.paste(text.data(), text.size()));
-  else refresh(session_.notPasted("the clipboard holds no text"));
+  switch (AppSelectionText(selection, time, kMaxPasteBytes, text, 3.0)) {
+  case selectionText::whole:
+    refresh(session_.paste(text.data(), text.size()));
+    break;
+  case selectionText::tooLong:
+    refresh(session_.notPasted("the text is over " + std::to_string(kMaxPasteBytes >> 20) + " MB"));
+    break;
+  case selectionText::none:
+    refresh(session_.notPasted(std::string("the ") + (time == CurrentTime ? "clipboard" : "drop") +
+                               " holds no text"));
+    break;
+  }
 }
 
 bool zunoWindow::controlKey(int key, int state) {
@@ -172,9 +190,13 @@ int zunoWindow::handle(int event) {
     Fl::belowmouse(this); // the drop's text then comes here as FL_PASTE
     return 1;
   case FL_DND_LEAVE:
-  case FL_DND_RELEASE:
     return 1;
-  case FL_PASTE:
+  case FL_DND_RELEASE:
+    // Read here, while the source still serves it: FLTK's own transfer loses
+    // parts of a long text. Returning 0 makes FLTK end the drop at once.
+    pasteSelection("XdndSelection", fl_event_time);
+    return 0;
+  case FL_PASTE: // our own clipboard, served from memory
     refresh(session_.paste(Fl::event_text(), static_cast<size_t>(Fl::event_length())));
     return 1;
   default:

@@ -53,6 +53,7 @@ private:
   static void pauseEnds(void* window);
   void copy();
   void paste();
+  void pasteSelection(const char* selection, unsigned long time);
 
   zunoSession& session_;
   ohlcGlWindow* mygl;

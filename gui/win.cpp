@@ -143,18 +143,20 @@ bool takeProperty(Display* d, Window w, Atom prop, Atom& type, std::string& out)
 }
 } // namespace
 
-bool AppClipboardText(std::string& text, double seconds) {
+selectionText AppSelectionText(const char* selection, unsigned long time, size_t maxBytes, std::string& text,
+                               double seconds) {
   Display* d = XOpenDisplay(nullptr);
-  if (!d) return false;
+  if (!d) return selectionText::none;
   XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
   XSelectInput(d, w, PropertyChangeMask);
-  const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+  const Atom from = XInternAtom(d, selection, False);
   const Atom prop = XInternAtom(d, "ZUNO_PASTE", False);
   const Atom incr = XInternAtom(d, "INCR", False);
-  bool got = false;
-  for (Atom target : {XInternAtom(d, "UTF8_STRING", False), XA_STRING}) {
-    XConvertSelection(d, clipboard, target, prop, w, CurrentTime);
+  selectionText got = selectionText::none;
+  // A list of files first (a drop of files offers it beside their names as text).
+  for (const char* name : {"text/uri-list", "UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING"}) {
+    XConvertSelection(d, from, XInternAtom(d, name, False), prop, w, time);
     XEvent e;
     if (!waitEvent(d, w, SelectionNotify, seconds, e, [](const XEvent&) { return true; })) break;
     if (e.xselection.property == None) continue; // not in that form: try the next
@@ -166,10 +168,11 @@ bool AppClipboardText(std::string& text, double seconds) {
     Atom type = None;
     if (!takeProperty(d, w, prop, type, text)) break;
     if (type != incr) {
-      got = true;
+      got = text.size() > maxBytes ? selectionText::tooLong : selectionText::whole;
       break;
     }
-    // Parts follow, each announced by a new value of the property, until an empty one.
+    // Parts follow, each announced by a new value of the property, until an
+    // empty one; a text past the limit is refused, not cut.
     text.clear();
     for (;;) {
       if (!waitEvent(d, w, PropertyNotify, seconds, e, [prop](const XEvent& ev) {
@@ -179,13 +182,18 @@ bool AppClipboardText(std::string& text, double seconds) {
       std::string part;
       if (!takeProperty(d, w, prop, type, part)) break;
       if (part.empty()) {
-        got = true;
+        got = selectionText::whole;
+        break;
+      }
+      if (text.size() + part.size() > maxBytes) {
+        got = selectionText::tooLong;
         break;
       }
       text += part;
     }
     break;
   }
+  if (got != selectionText::whole) text.clear();
   XDestroyWindow(d, w);
   XSync(d, False);
   XSetErrorHandler(previous);

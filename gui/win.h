@@ -25,12 +25,16 @@ bool AppOwnsClipboard();
 // copy in one X request, and a longer one ends the program with an X error.
 size_t AppClipboardCapacity();
 
-// The text on the desktop's clipboard (CLIPBOARD, as UTF-8 or Latin-1), read
-// over a connection of its own so that a long text, sent in parts (INCR),
-// comes whole: FLTK 1.3.8 crashes on parts from an owner that gives no size.
-// Waits at most `seconds` for each part; false when no text came.
-// REQUIRES: !AppOwnsClipboard(), or it waits for itself until the time is up.
-bool AppClipboardText(std::string& text, double seconds);
+// The text of a selection: "CLIPBOARD" for a paste, "XdndSelection" for a drop
+// (with the drop's time), as a list of files (text/uri-list) or as text (UTF-8
+// or Latin-1). Read over a connection of its own, so that a long text, sent in
+// parts (INCR), comes whole or not at all: FLTK 1.3.8 drops parts, and crashes
+// on parts from an owner that gives no size. Waits at most `seconds` for each
+// part; a text over `maxBytes` is refused without being kept.
+// REQUIRES for CLIPBOARD: !AppOwnsClipboard(), or it waits for itself until the time is up.
+enum class selectionText { whole, none, tooLong };
+selectionText AppSelectionText(const char* selection, unsigned long time, size_t maxBytes, std::string& text,
+                               double seconds);
 
 // The window's X11 id, for another process to find it.
 unsigned long AppWindowId(void* window);

@@ -1,14 +1,20 @@
 // A drag-and-drop source for the window tests: drops a text of a given type
 // (text/uri-list, text/plain...) on a window at a point, through the XDND
-// protocol, and exits 0 once the target has taken and finished the drop.
-// Usage: dndSource WINDOW X Y TYPE TEXT   (X, Y in the window's coordinates)
+// protocol, and exits 0 once the target has taken and finished the drop. A
+// text longer than one part is sent in parts (INCR), as desktops send them.
+// Usage: dndSource WINDOW X Y TYPE TEXT   (X, Y in the window's coordinates;
+// a TEXT of @FILE drops the content of FILE)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 Display* d;
@@ -53,7 +59,15 @@ int main(int argc, char** argv) {
   if (!d) return 2;
   target = std::strtoul(argv[1], nullptr, 0);
   const Atom type = atom(argv[4]);
-  const char* text = argv[5];
+  std::string text = argv[5];
+  if (text[0] == '@') {
+    std::ifstream in(text.substr(1), std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  constexpr size_t kPart = 64 * 1024;
+  size_t sent = 0;           // of a text sent in parts
+  Window partsTo = None;     // who takes them, and in which property
+  Atom partsIn = None;
   source = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
   XSetSelectionOwner(d, atom("XdndSelection"), source, CurrentTime);
   int rx, ry;
@@ -83,13 +97,31 @@ int main(int argc, char** argv) {
       reply.xselection.target = r->target;
       reply.xselection.time = r->time;
       reply.xselection.property = None;
-      if (r->target == type) {
-        XChangeProperty(d, r->requestor, r->property, type, 8, PropModeReplace, reinterpret_cast<const unsigned char*>(text),
-                        static_cast<int>(std::strlen(text)));
+      if (r->target == type && text.size() <= kPart) {
+        XChangeProperty(d, r->requestor, r->property, type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+        reply.xselection.property = r->property;
+      } else if (r->target == type) {
+        // In parts: the size first; each part once the taker deleted the last.
+        const long size = static_cast<long>(text.size());
+        XSelectInput(d, r->requestor, PropertyChangeMask);
+        XChangeProperty(d, r->requestor, r->property, atom("INCR"), 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&size), 1);
+        partsTo = r->requestor;
+        partsIn = r->property;
+        sent = 0;
         reply.xselection.property = r->property;
       }
       XSendEvent(d, r->requestor, False, NoEventMask, &reply);
       XFlush(d);
+    } else if (e.type == PropertyNotify && e.xproperty.window == partsTo && e.xproperty.atom == partsIn &&
+               e.xproperty.state == PropertyDelete) {
+      const size_t n = std::min(kPart, text.size() - sent); // 0 at the end: an empty part ends the text
+      XChangeProperty(d, partsTo, partsIn, type, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(text.data() + sent), static_cast<int>(n));
+      XFlush(d);
+      sent += n;
+      if (n == 0) partsTo = None;
     } else if (e.type == ClientMessage && e.xclient.message_type == atom("XdndFinished")) {
       return 0;
     }

@@ -136,6 +136,16 @@ expect_file "dropped text is pasted" "$want"
 keys ctrl+z
 want=${want% 0a 0b}
 expect_file "a drop is one undo step" "$want"
+# A long drop comes in parts (INCR): it is pasted whole, every time.
+seq 0 3333332 | awk '{ print $1 % 37 }' >"$app/big.txt" # 9 MB of text
+before=$(stat -c %s "$app/zuno.val")
+size() { stat -c %s "$app/zuno.val"; }
+for i in 1 2 3; do
+  "$DND" "$W" 100 100 text/plain "@$app/big.txt" || fail "the window refused a long drop"
+  expect_soon "a drop of 9 MB in parts is pasted whole ($i)" $((before + 3333333)) size
+  keys ctrl+z
+  expect_file "and undone as one step ($i)" "$want"
+done
 
 # --- the arrow keys, once a split is shown
 expect_soon "a split is shown for all 37 numbers" 37 bets
