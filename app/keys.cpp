@@ -64,7 +64,7 @@ void zunoWindow::copy() {
   enterWaiting();
   const std::string text = historyText(session_.history());
   if (text.size() > AppClipboardCapacity()) {
-    refresh(session_.notCopied(text.size(), AppClipboardCapacity()));
+    act([&] { return session_.notCopied(text.size(), AppClipboardCapacity()); });
     return;
   }
   Fl::copy(text.data(), static_cast<int>(text.size()), 1);
@@ -84,14 +84,15 @@ void zunoWindow::pasteSelection(const char* selection, unsigned long time) {
   std::string text;
   switch (AppSelectionText(selection, time, kMaxPasteBytes, text, 3.0)) {
   case selectionText::whole:
-    refresh(session_.paste(text.data(), text.size()));
+    act([&] { return session_.paste(text.data(), text.size()); });
     break;
   case selectionText::tooLong:
-    refresh(session_.notPasted("the text is over " + std::to_string(kMaxPasteBytes >> 20) + " MB"));
+    act([&] { return session_.notPasted("the text is over " + std::to_string(kMaxPasteBytes >> 20) + " MB"); });
     break;
   case selectionText::none:
-    refresh(session_.notPasted(std::string("the ") + (time == CurrentTime ? "clipboard" : "drop") +
-                               " holds no text"));
+    act([&] {
+      return session_.notPasted(std::string("the ") + (time == CurrentTime ? "clipboard" : "drop") + " holds no text");
+    });
     break;
   }
 }
@@ -100,11 +101,11 @@ bool zunoWindow::controlKey(int key, int state) {
   switch (key) {
   case 'z':
     enterWaiting();
-    refresh(state & FL_SHIFT ? session_.redo() : session_.undo());
+    act([&] { return state & FL_SHIFT ? session_.redo() : session_.undo(); });
     return true;
   case 'y':
     enterWaiting();
-    refresh(session_.redo());
+    act([&] { return session_.redo(); });
     return true;
   case 'c':
     copy();
@@ -143,7 +144,7 @@ bool zunoWindow::takeKey() {
     return true;
   case FL_BackSpace:
     if (typing_.drop()) showWaiting();
-    else refresh(session_.delLast());
+    else act([&] { return session_.delLast(); });
     return true;
   case ' ':
     return true; // never a second press of the last clicked button
@@ -197,7 +198,7 @@ int zunoWindow::handle(int event) {
     pasteSelection("XdndSelection", fl_event_time);
     return 0;
   case FL_PASTE: // our own clipboard, served from memory
-    refresh(session_.paste(Fl::event_text(), static_cast<size_t>(Fl::event_length())));
+    act([&] { return session_.paste(Fl::event_text(), static_cast<size_t>(Fl::event_length())); });
     return 1;
   default:
     return Fl_Double_Window::handle(event);

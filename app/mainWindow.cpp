@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <new>
+#include <system_error>
 #include <string>
 
 #include "gui/fl.h"
@@ -130,20 +132,34 @@ void zunoWindow::setArrows() {
   btbaixo->copy_label(downText.c_str());
 }
 
+// A step that runs out of memory is reported, not the end of the program:
+// what it had done (a result saved, say) stays done.
+void zunoWindow::act(const std::function<unsigned()>& step) {
+  try {
+    refresh(step());
+  } catch (const std::bad_alloc&) {
+    refresh(session_.outOfMemory());
+  } catch (const std::system_error&) { // a thread or a lock that could not be had
+    refresh(session_.outOfMemory());
+  }
+}
+
 zunoWindow& zunoWindow::of(Fl_Widget* w) {
   return *static_cast<zunoWindow*>(w->as_window() ? w->as_window() : w->window());
 }
 
-void zunoWindow::enterRoll(int roll) { refresh(session_.enterRoll(roll)); }
+void zunoWindow::enterRoll(int roll) {
+  act([&] { return session_.enterRoll(roll); });
+}
 
 void zunoWindow::cmdnew(Fl_Widget* button, void* roll) {
   of(button).enterRoll(static_cast<int>(reinterpret_cast<intptr_t>(roll)));
 }
-void zunoWindow::delLast(Fl_Widget* w, void*) { of(w).refresh(of(w).session_.delLast()); }
-void zunoWindow::clearAll(Fl_Widget* w, void*) { of(w).refresh(of(w).session_.clearAll()); }
-void zunoWindow::up(Fl_Widget* w, void*) { of(w).refresh(of(w).session_.up()); }
-void zunoWindow::down(Fl_Widget* w, void*) { of(w).refresh(of(w).session_.down()); }
-void zunoWindow::seek(Fl_Widget* w, void*) { of(w).refresh(of(w).session_.seek()); }
+void zunoWindow::delLast(Fl_Widget* w, void*) { of(w).act([w] { return of(w).session_.delLast(); }); }
+void zunoWindow::clearAll(Fl_Widget* w, void*) { of(w).act([w] { return of(w).session_.clearAll(); }); }
+void zunoWindow::up(Fl_Widget* w, void*) { of(w).act([w] { return of(w).session_.up(); }); }
+void zunoWindow::down(Fl_Widget* w, void*) { of(w).act([w] { return of(w).session_.down(); }); }
+void zunoWindow::seek(Fl_Widget* w, void*) { of(w).act([w] { return of(w).session_.seek(); }); }
 
 // Ends the program on the close box or on an Escape that no widget took,
 // unless results would be lost and the player chooses to stay.

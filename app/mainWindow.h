@@ -4,6 +4,7 @@
 #include <FL/Fl_Double_Window.H>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "session/session.h"
@@ -39,6 +40,8 @@ private:
   static void closeOrEscape(Fl_Widget* w, void*);
   static zunoWindow& of(Fl_Widget* w);
 
+  // Runs one step of the session and shows what it changed.
+  void act(const std::function<unsigned()>& step);
   void enterRoll(int roll);
   void setArrows();
   void setPanelText();

@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
   if (lock.state == instanceLock::none && lock.error) session.notLockedBecause(failureText(lock.error));
   session.loadHistory();
 
+  AppFitGlToLimits();
   Fl::scheme("gtk+");
   static zunoWindow window(session);
   window.open();

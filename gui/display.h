@@ -4,3 +4,9 @@
 // Opens the display named by DISPLAY for FLTK. Returns false when there is
 // none; FLTK's own attempt would end the program with a bare "Can't open display".
 bool AppOpenDisplay();
+
+// Under an address-space or data limit (ulimit -v), Mesa's software driver
+// draws on the calling thread: the stacks and memory of its drawing threads
+// can take more than the limit leaves, and the driver then ends the program.
+// To be called before the first GL call; a GL setting of the player's stays.
+void AppFitGlToLimits();

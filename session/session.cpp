@@ -109,6 +109,12 @@ unsigned zunoSession::notCopied(size_t textBytes, size_t capacity) {
   return showPanel;
 }
 
+unsigned zunoSession::outOfMemory() {
+  lines_[static_cast<size_t>(panelLine::acknowledged)].clear();
+  setLine(panelLine::outOfMemory, "Out of memory: the last step was not finished");
+  return showColumn | showPanel | showArrows;
+}
+
 unsigned zunoSession::up() {
   if (countg.size() != 2) return showNothing; // no split drawn yet
   narrowUp(bets, cnj, countg);
@@ -168,7 +174,8 @@ std::string zunoSession::downLabel() const { return countg.size() == 2 ? std::to
 
 unsigned zunoSession::changeHistory(const historyEdit& edit, editSource from) {
   undoSteps.record(applyEdit(mvalues, edit), from);
-  for (panelLine l : {panelLine::acknowledged, panelLine::notPasted, panelLine::notCleared, panelLine::notCopied})
+  for (panelLine l : {panelLine::acknowledged, panelLine::notPasted, panelLine::notCleared, panelLine::notCopied,
+                      panelLine::outOfMemory})
     setLine(l, "");
   loadSaveDisplay(edit);
   // The history was replaced under the player's edit: steps back from it no longer apply.

@@ -28,10 +28,12 @@ enum shown : unsigned {
 
 // The panel's lines above its text, in the order they are shown. The first
 // says what undo, redo or a paste just did (in the colour of ordinary text);
-// the others are red. acknowledged, notPasted, notCleared and notCopied speak of the
+// the others are red. All but reloaded, notLocked and notSaved speak of the
 // player's last step: they go at the next change of the history, and a failed
 // step replaces the news of the one before.
-enum class panelLine { acknowledged, reloaded, notLocked, notSaved, notPasted, notCleared, notCopied, count };
+enum class panelLine {
+  acknowledged, reloaded, notLocked, notSaved, notPasted, notCleared, notCopied, outOfMemory, count
+};
 
 class zunoSession {
 public:
@@ -66,6 +68,9 @@ public:
   unsigned notPasted(const std::string& why);   // a paste that brought no text
   // A copy of the history that the clipboard cannot take (`capacity` bytes).
   unsigned notCopied(size_t textBytes, size_t capacity);
+
+  // A step the memory did not suffice for; what it had done stays done.
+  unsigned outOfMemory();
 
   // The arrows and the middle button: narrow the bets, then search again.
   unsigned up();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The program under a tight address-space limit (ulimit -v): the seen set keeps
-# within its share of it and, where growth is still refused, goes on without
-# recording. Many middle-button presses later the program runs on.
+# The program under a tight address-space limit (ulimit -v): the GL driver draws
+# within it, the seen set keeps within its share and, where growth is still
+# refused, goes on without recording. Many middle-button presses later the
+# program runs on.
 # Usage: memory_test.sh ZUNO
 source "$(dirname "$0")/lib.sh"
 ZUNO=$1
@@ -32,6 +33,13 @@ run_limited() {
   done
   if kill -0 $zp 2>/dev/null; then
     ok "$kb kB: still running after $presses presses"
+    # Candles are coloured; the chart's black and the no-GL message's white are not.
+    shot "$w" "$app/limited.png"
+    local coloured
+    coloured=$("$CONVERT" "$app/limited.png" -crop 250x200+0+0 +repage txt:- 2>/dev/null |
+      awk -F'[(),]' 'NR > 1 { hi = $2; lo = $2; for (i = 3; i <= 4; i++) { if ($i > hi) hi = $i; if ($i < lo) lo = $i }
+                              if (hi - lo > 60) n++ } END { print n + 0 }')
+    ((coloured > 50)) && ok "$kb kB: the chart draws its candles" || fail "$kb kB: no candles drawn ($coloured)"
     find_window "$TITLE" >/dev/null && ok "$kb kB: window there" || fail "$kb kB: no window"
     kill $zp
     wait $zp 2>/dev/null || true
@@ -42,6 +50,8 @@ run_limited() {
 }
 
 run_limited 1000000 80
+run_limited 400000 20 # the software GL driver once ended the program here, at start
 run_limited 300000 40
+run_limited 250000 20 # and here, at the first search (no room for a thread)
 
 finish
