@@ -86,6 +86,9 @@ void zunoWindow::pasteSelection(const char* selection, unsigned long time) {
   case selectionText::whole:
     act([&] { return session_.paste(text.data(), text.size()); });
     break;
+  case selectionText::noMemory:
+    act([&] { return session_.notPasted("not enough memory"); });
+    break;
   case selectionText::tooLong:
     act([&] { return session_.notPasted("the text is over " + std::to_string(kMaxPasteBytes >> 20) + " MB"); });
     break;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <new>
 #include <chrono>
 
 extern char** environ;
@@ -143,6 +144,11 @@ bool takeProperty(Display* d, Window w, Atom prop, Atom& type, std::string& out)
 }
 } // namespace
 
+namespace {
+selectionText readSelection(Display* d, Window w, Atom from, Atom prop, unsigned long time, size_t maxBytes,
+                            std::string& text, double seconds);
+} // namespace
+
 selectionText AppSelectionText(const char* selection, unsigned long time, size_t maxBytes, std::string& text,
                                double seconds) {
   Display* d = XOpenDisplay(nullptr);
@@ -152,6 +158,23 @@ selectionText AppSelectionText(const char* selection, unsigned long time, size_t
   XSelectInput(d, w, PropertyChangeMask);
   const Atom from = XInternAtom(d, selection, False);
   const Atom prop = XInternAtom(d, "ZUNO_PASTE", False);
+  selectionText got = selectionText::none;
+  try {
+    got = readSelection(d, w, from, prop, time, maxBytes, text, seconds);
+  } catch (const std::bad_alloc&) {
+    got = selectionText::noMemory;
+  }
+  if (got != selectionText::whole) std::string().swap(text);
+  XDestroyWindow(d, w);
+  XSync(d, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(d);
+  return got;
+}
+
+namespace {
+selectionText readSelection(Display* d, Window w, Atom from, Atom prop, unsigned long time, size_t maxBytes,
+                            std::string& text, double seconds) {
   const Atom incr = XInternAtom(d, "INCR", False);
   selectionText got = selectionText::none;
   // A list of files first (a drop of files offers it beside their names as text).
@@ -193,10 +216,6 @@ selectionText AppSelectionText(const char* selection, unsigned long time, size_t
     }
     break;
   }
-  if (got != selectionText::whole) text.clear();
-  XDestroyWindow(d, w);
-  XSync(d, False);
-  XSetErrorHandler(previous);
-  XCloseDisplay(d);
   return got;
 }
+} // namespace

@@ -30,9 +30,10 @@ size_t AppClipboardCapacity();
 // or Latin-1). Read over a connection of its own, so that a long text, sent in
 // parts (INCR), comes whole or not at all: FLTK 1.3.8 drops parts, and crashes
 // on parts from an owner that gives no size. Waits at most `seconds` for each
-// part; a text over `maxBytes` is refused without being kept.
+// part; a text over `maxBytes`, or one the memory cannot hold, is refused
+// without being kept.
 // REQUIRES for CLIPBOARD: !AppOwnsClipboard(), or it waits for itself until the time is up.
-enum class selectionText { whole, none, tooLong };
+enum class selectionText { whole, none, tooLong, noMemory };
 selectionText AppSelectionText(const char* selection, unsigned long time, size_t maxBytes, std::string& text,
                                double seconds);
 
