@@ -134,7 +134,7 @@ out=$(hardening-check --nocfprotection "$zuno" 2>&1) &&
 # IBT/SHSTK property, so the linker gives the program none; and its stack-clash
 # line looks for the probe loop of a frame over four pages, which no function here has.
 code=$(objdump -d --no-show-raw-insn "$zuno")
-probes=$(grep -A1 $'\tsub    $0x1000,%rsp' <<<"$code" | grep -c $'\tor[q ]   $0x0,(%rsp)' || true)
+probes=$(grep -A1 -E $'\tsub +\\$0x1000,%rsp$' <<<"$code" | grep -cE $'\tor[q]? +\\$0x0,\\(%rsp\\)$' || true)
 ((probes > 0)) && ok "stack frames over a page are probed ($probes probes)" || fail "no stack-clash probes"
 marks=$(grep -c $'\tendbr64' <<<"$code" || true)
 ((marks > 100)) && ok "indirect-branch targets are marked ($marks endbr64)" || fail "only $marks endbr64"
