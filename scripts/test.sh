@@ -3,8 +3,9 @@
 # on the normal build; the package checks (a build without the test libraries,
 # the installed files, the Debian package installed and run as an ordinary
 # user); then the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the seen set's tests under ThreadSanitizer.
-# Exits non-zero on any failure.
+# UndefinedBehaviorSanitizer, and the seen set's tests under ThreadSanitizer;
+# last the paste parser, loader, reload and undo steps under libFuzzer (clang),
+# 40 seconds each. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -26,3 +27,9 @@ ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DZUNO_TSAN=ON >/dev/null
 cmake --build build-tsan -j"$jobs" --target seenSet_test
 ctest --test-dir build-tsan --output-on-failure -R '^seenSet_test\.'
+
+# Coverage-guided fuzzing, in a clang build of its own; a crash or failed check
+# fails the run and keeps its input in build-fuzz/fuzz/crashes.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz -j"$jobs" --target zuno_fuzzers
+bash fuzz/run.sh build-fuzz 40

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,19 +100,32 @@ fileId identify(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? idOf(st) : fileId{};
 }
 
-int readRegularFile(const std::string& path, std::vector<unsigned char>& out, fileId* id) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return errno == ELOOP ? EINVAL : errno;
+namespace {
+// Reads the file at `path` once stat (`follow`) or lstat says it is a regular
+// file of at most `limit` bytes: a device is never opened, a huge file never read.
+int readFile(const std::string& path, std::vector<unsigned char>& out, fileId* id, size_t limit, bool follow) {
   struct stat st;
+  if ((follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0) return errno == ELOOP ? EINVAL : errno;
+  if (!S_ISREG(st.st_mode)) return EINVAL;
+  if (static_cast<unsigned long long>(st.st_size) > limit) return EFBIG;
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+  if (fd < 0) return errno == ELOOP ? EINVAL : errno;
+  // Checked again on what was opened: the name may lead elsewhere by now.
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return EINVAL;
   }
+  if (static_cast<unsigned long long>(st.st_size) > limit) {
+    close(fd);
+    return EFBIG;
+  }
   if (id) *id = idOf(st);
   int err = 0;
-  size_t have = out.size();
+  const size_t start = out.size();
+  size_t have = start;
   out.resize(have + static_cast<size_t>(st.st_size));
   for (;;) {
+    if (have - start > limit) { err = EFBIG; break; }
     if (have == out.size()) out.resize(have + 65536); // the file may have grown
     ssize_t n = read(fd, out.data() + have, out.size() - have);
     if (n < 0 && errno == EINTR) continue;
@@ -124,6 +136,15 @@ int readRegularFile(const std::string& path, std::vector<unsigned char>& out, fi
   out.resize(have);
   close(fd);
   return err;
+}
+} // namespace
+
+int readRegularFile(const std::string& path, std::vector<unsigned char>& out, fileId* id, size_t limit) {
+  return readFile(path, out, id, limit, false);
+}
+
+int readLinkedFile(const std::string& path, std::vector<unsigned char>& out, size_t limit) {
+  return readFile(path, out, nullptr, limit, true);
 }
 
 namespace {
@@ -171,27 +192,33 @@ int createTemporary(const std::string& path, std::string& tmp) {
 
 } // namespace
 
-int writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes, fileId* id) {
-  const pathInfo old = inspectPath(path);
-  if (old.kind == pathInfo::other) return EINVAL; // a folder or FIFO is not ours to replace
-  const std::string& target = old.resolved;       // a link stays; its file is replaced
+unsigned newFileMode() { return defaultMode(); }
+
+int replaceFile(const std::string& path, const std::vector<unsigned char>& bytes, unsigned mode, fileId* id) {
   std::string tmp;
-  int fd = createTemporary(target, tmp);
+  int fd = createTemporary(path, tmp);
   if (fd < 0) return -fd;
-  const unsigned mode = old.kind == pathInfo::regular ? old.mode : defaultMode();
   int err = fchmod(fd, mode) != 0 ? errno : 0;
   if (!err) err = writeAll(fd, bytes.data(), bytes.size());
   if (!err && fsync(fd) != 0) err = errno;
   struct stat st;
   if (!err && id) *id = fstat(fd, &st) == 0 ? idOf(st) : fileId{}; // what the name will lead to
   if (close(fd) != 0 && !err) err = errno;
-  if (!err && rename(tmp.c_str(), target.c_str()) != 0) err = errno;
+  // rename never follows a link at the new name: it replaces the link itself.
+  if (!err && rename(tmp.c_str(), path.c_str()) != 0) err = errno;
   if (err) {
     unlink(tmp.c_str());
     return err;
   }
-  syncFolder(target); // makes the rename itself durable
+  syncFolder(path); // makes the rename itself durable
   return 0;
+}
+
+int writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes, fileId* id) {
+  const pathInfo old = inspectPath(path);
+  if (old.kind == pathInfo::other) return EINVAL; // a folder or FIFO is not ours to replace
+  // A link stays; its file is replaced.
+  return replaceFile(old.resolved, bytes, old.kind == pathInfo::regular ? old.mode : defaultMode(), id);
 }
 
 long temporaryOwner(const std::string& base, const std::string& name) {
@@ -277,92 +304,6 @@ int setAside(const std::string& path, const std::string& suffix, bool keep, std:
   return EEXIST;
 }
 
-namespace {
-constexpr int kNoNote = -1;
-
-// A lock file this user cannot write (left by another user, say) gives way to
-// one of its own, locked before it takes the name: a start that opens the old
-// file or the new one finds it held, and the note can be written.
-int replaceLockFile(const std::string& lockPath) {
-  std::string tmp;
-  const int fd = createTemporary(lockPath, tmp);
-  if (fd < 0) return kNoNote;
-  if (fchmod(fd, defaultMode()) == 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-      rename(tmp.c_str(), lockPath.c_str()) == 0)
-    return fd;
-  unlink(tmp.c_str());
-  close(fd);
-  return kNoNote;
-}
-
-int openNoteBeside(const std::string& lockPath) {
-  const int fd = open((lockPath + ".note").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-  struct stat st;
-  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-    close(fd);
-    return kNoNote;
-  }
-  return fd;
-}
-} // namespace
-
-instanceLock lockInstance(const std::string& lockPath) {
-  instanceLock lock;
-  if (lockPath.empty()) return lock; // nowhere to save: nothing to keep from others
-  // flock, unlike a POSIX write lock, needs no write access: a lock file opened
-  // read-only excludes as well.
-  bool writable = true;
-  int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-    writable = false;
-    fd = open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  }
-  struct stat st;
-  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-    close(fd);
-    fd = -1;
-  }
-  // A link, FIFO or folder at the name is not ours to open or replace: the
-  // folder holding the state file is locked instead, by every start alike.
-  struct stat at;
-  const bool fileAtName = lstat(lockPath.c_str(), &at) == 0 && S_ISREG(at.st_mode);
-  if (fd < 0) {
-    writable = false;
-    fd = open(folderOf(lockPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-      lock.error = errno;
-      return lock;
-    }
-  }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int err = errno;
-    close(fd);
-    // Anything but "held elsewhere" means this file system cannot lock (NFS
-    // refuses an exclusive lock on a descriptor opened read-only, say).
-    if (err == EWOULDBLOCK) lock.state = instanceLock::busy;
-    else lock.error = ENOLCK;
-    return lock;
-  }
-  lock.state = instanceLock::held;
-  lock.lockFd = fd;
-  if (writable) lock.noteFd = fd;
-  else if (fileAtName) lock.noteFd = replaceLockFile(lockPath);
-  else lock.noteFd = openNoteBeside(lockPath);
-  return lock;
-}
-
-void writeLockNote(const instanceLock& lock, const std::string& note) {
-  if (lock.state != instanceLock::held || lock.noteFd < 0) return;
-  if (ftruncate(lock.noteFd, 0) != 0) return;
-  if (pwrite(lock.noteFd, note.data(), note.size(), 0) < 0) return; // only a hint for a second start
-}
-
-std::string readLockNote(const std::string& lockPath) {
-  std::vector<unsigned char> bytes;
-  if (readRegularFile(lockPath, bytes) == EINVAL) readRegularFile(lockPath + ".note", bytes);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 std::string failureText(int err) {
   switch (err) {
   case 0: return "";
@@ -376,6 +317,7 @@ std::string failureText(int err) {
   case ENOENT: return "folder is missing";
   case ENOTDIR: return "not a folder";
   case ENOLCK: return "locks not supported";
+  case EFBIG: return std::string("larger than ") + kMaxInputText;
   default: return std::strerror(err);
   }
 }

@@ -1,7 +1,15 @@
 #pragma once
 // File-system helpers (POSIX). Functions that can fail return 0 or an errno value.
+#include <cstddef>
 #include <string>
 #include <vector>
+
+// The most bytes any one input may hold: a results file, a cleared file, a
+// paste, a dropped file, or the files of one drop together. Far above a decade
+// of spins, and small enough to read whole.
+constexpr size_t kMaxInputBytes = 100 * 1000 * 1000;
+// That limit as the player reads it.
+constexpr const char* kMaxInputText = "100 MB";
 
 // True when something of that name exists (file, folder or other). An error
 // other than "not found" counts as existing, so nothing is treated as absent
@@ -47,12 +55,31 @@ struct fileId {
 // when nothing is there.
 fileId identify(const std::string& path);
 
-// The whole content of a regular file. Opened without blocking and without
-// following a final symlink, so start-up never hangs on a FIFO and never reads
-// a device: anything but a regular file gives EINVAL (ENOENT when missing). On a
-// read error part way `out` keeps the bytes read before it.
-// With `id`, it receives the identity of the file read.
-int readRegularFile(const std::string& path, std::vector<unsigned char>& out, fileId* id = nullptr);
+// The whole content of a regular file. Its type and size are checked before it
+// is opened, and it is opened without blocking and without following a final
+// symlink, so start-up never hangs on a FIFO and never reads a device: anything
+// but a regular file gives EINVAL (ENOENT when missing), more than `limit`
+// bytes EFBIG (also for a file that grows past it while read). On a read error
+// part way `out` keeps the bytes read before it. With `id`, it receives the
+// identity of the file read.
+int readRegularFile(const std::string& path, std::vector<unsigned char>& out, fileId* id = nullptr,
+                    size_t limit = kMaxInputBytes);
+
+// As readRegularFile, but a symbolic link leads to its file: for a file the
+// player names (drops one), unlike the program's own files.
+int readLinkedFile(const std::string& path, std::vector<unsigned char>& out, size_t limit = kMaxInputBytes);
+
+// Puts a new regular file of `bytes` and permission bits `mode` at the name
+// `path` itself (whatever was there, a link included, is replaced, never
+// followed or written through), so that a crash at any moment leaves either the
+// old entry or the new file, whole: a fresh temporary beside it (created
+// exclusively), fsynced, renamed over `path`, then the folder fsynced. On
+// failure `path` is untouched. With `id`, it receives the new file's identity.
+int replaceFile(const std::string& path, const std::vector<unsigned char>& bytes, unsigned mode,
+                fileId* id = nullptr);
+
+// The permission bits a new file gets from the umask (0666 less it).
+unsigned newFileMode();
 
 // Replaces the regular file `path` (or creates it) with `bytes` so that a crash
 // at any moment leaves either the old content or the new one, whole: a fresh
@@ -79,24 +106,8 @@ void removeOwnTemporaries(const std::string& path);
 // `asideName` receives the name used.
 int setAside(const std::string& path, const std::string& suffix, bool keep, std::string* asideName = nullptr);
 
-// An exclusive advisory lock (flock) held for the life of the process: on the
-// lock file `lockPath` (created when missing, opened read-only when it cannot
-// be written), or on its folder when the name is taken by something that is
-// not a file or the file cannot be opened at all. `busy` means another process
-// holds it; `none` that no lock could be had, `error` saying why.
-struct instanceLock {
-  enum stateOf { held, busy, none } state = none;
-  int error = 0;
-  int lockFd = -1; // what is locked
-  int noteFd = -1; // where the note is written; -1 when nowhere
-};
-instanceLock lockInstance(const std::string& lockPath);
-
-// The note the holder of a lock leaves for the others (its window, say): in
-// the lock file, or beside it (`lockPath`.note) when the name is not a file.
-// Writing needs the lock held; reading never blocks.
-void writeLockNote(const instanceLock& lock, const std::string& note);
-std::string readLockNote(const std::string& lockPath);
-
 // A failure as a player reads it: "disk full", "folder is read-only", "not a folder"...
 std::string failureText(int err);
+
+// Until every caller includes it itself.
+#include "state/instanceLock.h"

@@ -73,27 +73,30 @@ std::string lockPathFor(const statePlace& place) {
   return inspectPath(place.saveTo).resolved + ".lock";
 }
 
-void stateStore::readSaved(const std::string& path, std::vector<int>& rolls, bool samePlace) {
+int stateStore::readSaved(const std::string& path, std::vector<int>& rolls, bool samePlace) {
   pending_ = aside::none;
   known_ = identify(place_.saveTo);
   const pathInfo info = inspectPath(path);
   // Missing, or not a file (a folder, a FIFO): never read, never set aside;
   // saving to something that is not a file fails.
-  if (info.kind != pathInfo::regular) return;
+  if (info.kind != pathInfo::regular) return 0;
   std::vector<unsigned char> bytes;
   fileId read;
   const int err = readRegularFile(info.resolved, bytes, &read);
   const bool skipped = decodeRolls(bytes, rolls);
-  if (!samePlace) return; // the file read is never written: nothing to keep aside
+  if (!samePlace) return err; // the file read is never written: nothing to keep aside
   if (!err) known_ = read;
+  unreadable_ = err;
   if (err)
     pending_ = aside::unreadable;
   else if (skipped)
     pending_ = aside::oddBytes;
+  return err;
 }
 
 bool stateStore::load(std::vector<int>& rolls) {
   if (place_.loadFrom.empty()) return true;
+  changed_ = false;
   const bool samePlace = place_.loadFrom == place_.saveTo;
   const pathInfo::kindOf kind = inspectPath(place_.loadFrom).kind;
   readSaved(place_.loadFrom, rolls, samePlace);
@@ -110,26 +113,42 @@ bool stateStore::fail(const std::string& reason) {
 bool stateStore::save(std::vector<int>& rolls, const historyEdit& edit) {
   unsaved_ = composeEdits(unsaved_, edit);
   reloaded_ = false;
+  notice_.clear();
   if (place_.saveTo.empty()) return fail(failureText(place_.error));
   // Another program changed the file: its history is the one the player's
   // edits go on top of. A file that is gone, or replaced by something that is
-  // not a file, holds no history: the one in memory is then the only copy.
+  // not a file, holds no history: the one in memory is then the only copy. So
+  // does one that cannot be read: it is set aside below, never taken as empty.
   if (identify(place_.saveTo) != known_ && inspectPath(place_.saveTo).kind == pathInfo::regular) {
     std::vector<int> theirs;
-    readSaved(place_.saveTo, theirs, true);
-    applyEdit(theirs, unsaved_);
-    reloaded_ = theirs != rolls;
-    rolls.swap(theirs);
+    if (readSaved(place_.saveTo, theirs, true) == 0) {
+      applyEdit(theirs, unsaved_);
+      reloaded_ = theirs != rolls;
+      rolls.swap(theirs);
+    } else {
+      changed_ = true;
+    }
   }
   // Retried before every save: the file is never replaced while its original
   // bytes are not kept somewhere.
   if (pending_ != aside::none) {
     const std::string file = inspectPath(place_.saveTo).resolved;
     const bool unreadable = pending_ == aside::unreadable;
-    const int err = setAside(file, unreadable ? "unreadable" : "bad", !unreadable);
+    std::string asideName;
+    const int err = setAside(file, unreadable ? "unreadable" : "bad", !unreadable, &asideName);
     if (err && err != ENOENT) // ENOENT: gone meanwhile, nothing left to keep
       return fail((unreadable ? "old file stuck, " : "old file not kept, ") + failureText(err));
     pending_ = aside::none;
+    if (!err) {
+      const std::string kept = asideName.substr(asideName.rfind('/') + 1);
+      if (!unreadable)
+        notice_ = "Set aside: the results file held bytes that are not results; they are kept in " + kept;
+      else
+        notice_ = std::string(changed_ ? "Not reloaded: the changed results file cannot be read ("
+                                       : "Set aside: the results file cannot be read (") +
+                  failureText(unreadable_) + "); it is kept as " + kept;
+    }
+    changed_ = false;
   }
   fileId written;
   if (int err = writeFileAtomically(place_.saveTo, encodeRolls(rolls), &written)) return fail(failureText(err));

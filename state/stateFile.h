@@ -41,7 +41,8 @@ std::string lockPathFor(const statePlace& place);
 // copied as `.bad`) before it is first replaced; while that fails nothing is
 // written, so no result the file holds is ever lost. Nor is a change another
 // program makes: the file last read or written is noted, and one found changed
-// is read again before a save.
+// is read again before a save. A file larger than kMaxInputBytes is never read
+// and counts as unreadable.
 class stateStore {
 public:
   stateStore() = default;
@@ -67,6 +68,11 @@ public:
   // replaced the history in memory.
   bool reloaded() const { return reloaded_; }
 
+  // "" unless the last save set the file aside; then what happened, in a
+  // sentence for the panel. A file changed by another program that cannot be
+  // read (no permission, too large) leaves the history in memory as it is.
+  const std::string& notice() const { return notice_; }
+
   // True while edits are in memory only.
   bool unsaved() const { return !isNoEdit(unsaved_); }
   // What quitting now would lose, and why, in a sentence or two.
@@ -75,12 +81,15 @@ public:
 private:
   enum class aside { none, unreadable, oddBytes };
   bool fail(const std::string& reason);
-  // Reads the file at `path` into `rolls`, noting it and what must be set aside.
-  void readSaved(const std::string& path, std::vector<int>& rolls, bool samePlace);
+  // Reads the file at `path` into `rolls`, noting it and what must be set
+  // aside; the error of the read, 0 when it was whole.
+  int readSaved(const std::string& path, std::vector<int>& rolls, bool samePlace);
 
   statePlace place_;
   aside pending_ = aside::none;
-  std::string problem_;
+  int unreadable_ = 0;   // why the file pending as unreadable could not be read
+  bool changed_ = false; // it was found changed while in use, not at start
+  std::string problem_, notice_;
   fileId known_;         // the file at saveTo as last read or written
   historyEdit unsaved_;  // every edit since then, as one
   bool reloaded_ = false;

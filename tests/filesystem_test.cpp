@@ -88,6 +88,7 @@ TEST(FailureText, EachReasonSaysWhatIsWrong) {
       {ENOTDIR, "not a folder"}, // a file where a folder was expected
       {EINVAL, "not a plain file"},
       {ENOLCK, "locks not supported"},
+      {EFBIG, "larger than 100 MB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);

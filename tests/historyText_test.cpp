@@ -1,8 +1,16 @@
 #include "state/historyText.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <codecvt>
+#include <cstdlib>
+#include <locale>
+#include <fstream>
 #include <string>
+
+#include "state/filesystem.h"
 
 TEST(HistoryText, PastedTextGivesItsResultsOrSaysWhyNot) {
   struct Case {
@@ -22,6 +30,16 @@ TEST(HistoryText, PastedTextGivesItsResultsOrSaysWhyNot) {
       {"a fraction", "1.5", {}, "\"1.5\" (item 1, line 1) is not a result 0..36"},
       {"a huge number", "99999999999999999999", {}, "\"9999999999999999...\" (item 1, line 1) is not a result 0..36"},
       {"a control byte", "3 \x01", {}, "\"?\" (item 2, line 1) is not a result 0..36"},
+      {"a no-break space between digits", "1\xC2\xA0" "2", {}, "\"1[U+00A0]2\" (item 1, line 1) is not a result 0..36"},
+      {"a zero-width space", "5\xE2\x80\x8B", {}, "\"5[U+200B]\" (item 1, line 1) is not a result 0..36"},
+      {"a long run of continuation bytes", "x" + std::string(300000, '\x80'), {},
+       "\"x???????????????...\" (item 1, line 1) is not a result 0..36"},
+      {"a truncated sequence", "7 \xE2\x82", {}, "\"??\" (item 2, line 1) is not a result 0..36"},
+      {"an overlong slash", "\xC0\xAF", {}, "\"??\" (item 1, line 1) is not a result 0..36"},
+      {"a surrogate", "\xED\xA0\x80", {}, "\"???\" (item 1, line 1) is not a result 0..36"},
+      {"a C1 control", "\xC2\x85", {}, "\"?\" (item 1, line 1) is not a result 0..36"},
+      {"letters beyond ASCII, cut after 16", "\xC3\xA9\xF0\x9F\x8E\xB2" + std::string(20, 'a'), {},
+       "\"\xC3\xA9\xF0\x9F\x8E\xB2" + std::string(14, 'a') + "...\" (item 1, line 1) is not a result 0..36"},
       {"nothing but separators", " ,\n;", {}, "no results in the text"},
       {"empty", "", {}, "no results in the text"},
   };
@@ -59,4 +77,86 @@ TEST(HistoryText, OnlyAListOfLocalFileUrisNamesFiles) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(fileUriPaths(c.text), c.paths);
   }
+}
+
+namespace {
+// The panel's line must be short, whole UTF-8: X refuses a long one, and a cut
+// sequence draws as garbage.
+bool validUtf8(const std::string& s) {
+  std::wstring_convert<std::codecvt_utf8<char32_t>, char32_t> conv;
+  try {
+    conv.from_bytes(s);
+    return true;
+  } catch (const std::range_error&) {
+    return false;
+  }
+}
+} // namespace
+
+TEST(HistoryText, EveryProblemIsAShortValidLine) {
+  std::string text = "1 2 ";
+  for (int b = 0; b < 256; ++b) text += static_cast<char>(b);
+  for (size_t from = 0; from < text.size(); ++from) {
+    const pastedRolls got = parseHistoryText(text.data() + from, text.size() - from);
+    SCOPED_TRACE(from);
+    EXPECT_LE(got.problem.size(), 200u);
+    EXPECT_TRUE(validUtf8(got.problem)) << got.problem;
+  }
+}
+
+// A drop or a pasted list of file:// addresses: each file read whole (through a
+// link too), a bad token named by its file and its line there; anything that is
+// not a plain file of a sensible size, or a name that is not one, refused whole.
+TEST(HistoryText, DroppedFilesAreReadWholeOrRefused) {
+  char tmpl[] = "/tmp/zuno_drop_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  auto make = [&](const std::string& sh) { ASSERT_EQ(std::system(("cd " + dir + " && " + sh).c_str()), 0); };
+  make("printf '1\\n2\\n' >a.txt; printf '3\\n\\n4 x5\\n' >bad.txt; printf '36' >'b c.txt'; ln -s a.txt link.txt;"
+       "mkfifo fifo; mkdir folder; truncate -s 1T huge; : >empty;"
+       "{ printf '5\\n'; head -c 60000000 /dev/zero | tr '\\0' ' '; } >sixty; truncate -s 50000000 fifty");
+  const std::string u = "file://" + dir + "/";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<int> rolls;
+    std::string problem;
+  } cases[] = {
+      {"two files in order", u + "a.txt\r\n" + u + "b%20c.txt\r\n", {1, 2, 36}, ""},
+      {"a link to a text file", u + "link.txt\n", {1, 2}, ""},
+      {"a bad token in the second file", u + "a.txt\n" + u + "bad.txt\n", {},
+       dir + "/bad.txt: \"x5\" (item 3, line 3) is not a result 0..36"},
+      {"a FIFO", u + "fifo", {}, dir + "/fifo: not a plain file"},
+      {"a folder", u + "folder", {}, dir + "/folder: not a plain file"},
+      {"a missing file", u + "gone", {}, dir + "/gone: folder is missing"},
+      {"a sparse terabyte", u + "huge", {}, dir + "/huge: larger than 100 MB"},
+      {"files together over the limit", u + "sixty\n" + u + "fifty", {},
+       dir + "/fifty: the files together are larger than 100 MB"},
+      {"%00 in a name", u + "a.txt%00.png", {}, dir + "/a.txt?.png: %00 in a file name"},
+      {"only empty files", u + "empty", {}, "no results in the text"},
+      {"too many files", [&] { std::string t; for (int i = 0; i < 1001; ++i) t += u + "a.txt\n"; return t; }(),
+       {}, "more than 1000 files at once"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pastedRolls got = readPastedRolls(c.text.data(), c.text.size());
+    EXPECT_EQ(got.ok, c.problem.empty());
+    EXPECT_EQ(got.rolls, c.rolls);
+    EXPECT_EQ(got.problem, c.problem);
+  }
+  std::system(("rm -rf " + dir).c_str());
+}
+
+TEST(HistoryText, ATextOverTheLimitIsRefusedUnread) {
+  const std::string text(kMaxInputBytes + 1, '1');
+  const pastedRolls got = readPastedRolls(text.data(), text.size());
+  EXPECT_FALSE(got.ok);
+  EXPECT_EQ(got.problem, "the text is larger than 100 MB");
+}
+
+TEST(HistoryText, ALongPathIsShownByItsEnd) {
+  const std::string path = "/tmp/" + std::string(100, 'd') + "/gone.txt";
+  const std::string text = "file://" + path;
+  EXPECT_EQ(readPastedRolls(text.data(), text.size()).problem,
+            "..." + path.substr(path.size() - 60) + ": folder is missing");
 }

@@ -1,6 +1,7 @@
 #include "state/stateFile.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <iterator>
 
+#include "state/clearedFile.h"
 #include "state/filesystem.h"
 
 using Bytes = std::vector<unsigned char>;
@@ -290,20 +292,75 @@ TEST_F(StateDir, OddBytesThatCannotBeKeptBlockEverySave) {
   });
 }
 
+// A file that cannot be read at start, for want of permission or being far
+// too large to be results, is set aside whole (a sparse terabyte is renamed,
+// never read) before the first save, and the panel is told.
 TEST_F(StateDir, UnreadableFileIsSetAsideWhole) {
+  struct Case {
+    const char* what;
+    const char* make; // shell in the folder, as the ordinary user
+    const char* notice;
+  } cases[] = {
+      {"no permission", "printf '\\001\\002\\003' >zuno.val; chmod 0 zuno.val",
+       "Set aside: the results file cannot be read (no permission); it is kept as zuno.val.unreadable.1"},
+      {"a sparse terabyte", "truncate -s 1T zuno.val",
+       "Set aside: the results file cannot be read (larger than 100 MB); it is kept as zuno.val.unreadable.1"},
+  };
   asOrdinaryUser([&] {
-    put("zuno.val", {0x01, 0x02, 0x03});
-    put("zuno.val.unreadable", {0x09});
-    ASSERT_EQ(chmod(at("zuno.val").c_str(), 0), 0);
-    stateStore store(chooseStatePlace(dir, at("user")));
-    std::vector<int> rolls;
-    EXPECT_TRUE(store.load(rolls));
-    EXPECT_TRUE(rolls.empty());
-    ASSERT_TRUE(saveCopy(store, {5}));
-    ASSERT_EQ(chmod(at("zuno.val.unreadable.1").c_str(), 0600), 0);
-    EXPECT_EQ(get("zuno.val.unreadable.1"), (Bytes{0x01, 0x02, 0x03}));
-    EXPECT_EQ(get("zuno.val.unreadable"), Bytes{0x09});
-    EXPECT_EQ(get("zuno.val"), Bytes{0x05});
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      std::system(("rm -rf " + dir + "/*").c_str());
+      put("zuno.val.unreadable", {0x09});
+      ASSERT_EQ(std::system(("cd " + dir + " && " + c.make).c_str()), 0);
+      const fileId before = identify(at("zuno.val"));
+      stateStore store(chooseStatePlace(dir, at("user")));
+      std::vector<int> rolls;
+      EXPECT_TRUE(store.load(rolls));
+      EXPECT_TRUE(rolls.empty());
+      ASSERT_TRUE(saveCopy(store, {5})) << store.problem();
+      EXPECT_EQ(store.notice(), c.notice);
+      fileId aside = identify(at("zuno.val.unreadable.1"));
+      aside.mtimeNs = before.mtimeNs; // a rename may touch nothing but the name
+      EXPECT_EQ(aside, before) << "the very file, whole";
+      EXPECT_EQ(get("zuno.val.unreadable"), Bytes{0x09});
+      EXPECT_EQ(get("zuno.val"), Bytes{0x05});
+      EXPECT_TRUE(saveCopy(store, {5, 6}));
+      EXPECT_EQ(store.notice(), "") << "told once";
+    }
+  });
+}
+
+// Replaced while in use by a file that cannot be read, the results file gives
+// nothing in its place: the history in memory stays, with the edit, and is
+// saved; the unreadable file is kept aside, and the panel is told.
+TEST_F(StateDir, UnreadableReplacementLeavesTheHistoryAsItIs) {
+  struct Case {
+    const char* what;
+    const char* change; // shell in the folder, as the ordinary user
+    const char* notice;
+  } cases[] = {
+      {"a copy at mode 000 moved over it", "cp zuno.val x; chmod 000 x; mv x zuno.val",
+       "Not reloaded: the changed results file cannot be read (no permission); it is kept as zuno.val.unreadable"},
+      {"a sparse terabyte", "truncate -s 1T zuno.val",
+       "Not reloaded: the changed results file cannot be read (larger than 100 MB); it is kept as zuno.val.unreadable"},
+  };
+  asOrdinaryUser([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      std::system(("rm -rf " + dir + "/*").c_str());
+      put("zuno.val", {1, 2, 3});
+      stateStore store({at("zuno.val"), at("zuno.val")});
+      std::vector<int> rolls;
+      store.load(rolls);
+      ASSERT_EQ(std::system(("cd " + dir + " && " + c.change).c_str()), 0);
+      applyEdit(rolls, historyEdit::add(4));
+      ASSERT_TRUE(store.save(rolls, historyEdit::add(4))) << store.problem();
+      EXPECT_EQ(rolls, (std::vector<int>{1, 2, 3, 4}));
+      EXPECT_FALSE(store.reloaded());
+      EXPECT_EQ(store.notice(), c.notice);
+      EXPECT_EQ(get("zuno.val"), (Bytes{1, 2, 3, 4}));
+      EXPECT_TRUE(fileExits(at("zuno.val.unreadable")));
+    }
   });
 }
 
@@ -374,7 +431,6 @@ TEST(UserStateDir, FollowsTheXdgVariables) {
 }
 
 void release(const instanceLock& lock) {
-  if (lock.noteFd >= 0 && lock.noteFd != lock.lockFd) close(lock.noteFd);
   if (lock.lockFd >= 0) close(lock.lockFd);
 }
 
@@ -416,11 +472,88 @@ TEST_F(StateDir, OneHolderWhateverLiesAtTheLocksName) {
       release(first);
       const instanceLock again = lockInstance(path);
       EXPECT_EQ(again.state, instanceLock::held) << "the lock outlived its holder";
+      writeLockNote(again, "678");
+      EXPECT_EQ(readLockNote(path), "678") << "an old note was read";
       release(again);
     });
     struct stat st;
     ASSERT_EQ(lstat(path.c_str(), &st), 0);
     EXPECT_EQ(S_ISREG(st.st_mode), c.fileAfter);
+  }
+}
+
+namespace {
+// A child process as user `uid` with umask `mask`; its gtest failures end it
+// with status 1. `body` may wait on pipes the parent writes.
+pid_t startAs(uid_t uid, mode_t mask, const std::function<void()>& body) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  umask(mask);
+  if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) _exit(2);
+  body();
+  _exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+void expectClean(pid_t pid, const char* who) {
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << who << " failed";
+}
+} // namespace
+
+// Two players of one shared folder, each with their own umask: whoever comes
+// second finds the lock busy and the first one's note, and the lock still busy
+// once the lock file is removed or replaced by one that neither can open; once the
+// first ends, the second holds the lock and its note reaches the first user.
+TEST_F(StateDir, TwoUsersOfOneFolderShareOneLock) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  constexpr uid_t kFirst = 65534, kSecond = 65533;
+  struct Case {
+    mode_t firstMask, secondMask;
+    unsigned folderMode;
+  } cases[] = {{077, 022, 01777}, {022, 077, 01777}, {077, 077, 0777}, {022, 022, 01777}};
+  const std::string path = at("shared/zuno.val.lock");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "umasks " << std::oct << c.firstMask << ", " << c.secondMask
+                                      << ", folder " << c.folderMode);
+    std::system(("rm -rf " + at("shared")).c_str());
+    ASSERT_EQ(mkdir(at("shared").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(at("shared").c_str(), c.folderMode), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t first = startAs(kFirst, c.firstMask, [&] {
+      const instanceLock lock = lockInstance(path);
+      EXPECT_EQ(lock.state, instanceLock::held);
+      writeLockNote(lock, "111");
+      char b = 0;
+      if (write(ready[1], "r", 1) != 1 || read(done[0], &b, 1) != 1) _exit(3);
+    });
+    char b = 0;
+    ASSERT_EQ(read(ready[0], &b, 1), 1);
+    auto second = [&](const char* step, const char* note) {
+      expectClean(startAs(kSecond, c.secondMask, [&] {
+                    EXPECT_EQ(lockInstance(path).state, instanceLock::busy) << step;
+                    EXPECT_EQ(readLockNote(path), note) << step;
+                  }),
+                  step);
+    };
+    second("the lock file as the first made it", "111");
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_EQ(std::system(("cd " + at("shared") + " && printf 111 >x && chmod 600 x && mv x zuno.val.lock").c_str()), 0);
+    second("the lock file removed, then replaced by root's own", ""); // the note went with it
+    ASSERT_EQ(write(done[1], "d", 1), 1);
+    expectClean(first, "the first player");
+    expectClean(startAs(kSecond, c.secondMask, [&] {
+                  const instanceLock lock = lockInstance(path);
+                  EXPECT_EQ(lock.state, instanceLock::held);
+                  writeLockNote(lock, "222");
+                }),
+                "the second player, once alone");
+    expectClean(startAs(kFirst, c.firstMask, [&] { EXPECT_EQ(readLockNote(path), "222"); }),
+                "the first player reading the second's note");
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
   }
 }
 
@@ -530,5 +663,95 @@ TEST_F(StateDir, UnsavedEditsAreCountedAndKept) {
     EXPECT_EQ(get("app/zuno.val"), (Bytes{1, 2, 3, 5, 6}));
     EXPECT_TRUE(store.reloaded());
     EXPECT_FALSE(store.unsaved());
+  });
+}
+
+// A clear keeps what it removes in a file of its own name, never through a
+// link or into something that is not a file, with the results file's mode
+// (plus the owner's read and write), never an old cleared file's.
+TEST_F(StateDir, ClearedResultsAreKeptOnlyInAFileOfTheirOwn) {
+  struct Case {
+    const char* what;
+    const char* make; // shell in the folder, as the ordinary user
+    int err;
+    unsigned mode; // of the new cleared file
+  } cases[] = {
+      {"nothing there", "true", 0, 0640},
+      {"an old one at mode 000", "printf '\\007' >zuno.val.cleared; chmod 0 zuno.val.cleared", 0, 0640},
+      {"results file at 0444", "chmod 444 zuno.val", 0, 0644},
+      {"no results file", "rm zuno.val", 0, 0644},
+      {"a link to another file", "ln -s victim zuno.val.cleared", EINVAL, 0},
+      {"a dangling link", "ln -s made-by-link zuno.val.cleared", EINVAL, 0},
+      {"a folder", "mkdir zuno.val.cleared", EINVAL, 0},
+      {"a FIFO", "mkfifo zuno.val.cleared", EINVAL, 0},
+  };
+  asOrdinaryUser([&] {
+    umask(022);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      std::system(("rm -rf " + dir + "/*").c_str());
+      put("victim", {0x07});
+      put("zuno.val", {1});
+      ASSERT_EQ(chmod(at("zuno.val").c_str(), 0640), 0);
+      ASSERT_EQ(std::system(("cd " + dir + " && " + c.make).c_str()), 0);
+      struct stat before;
+      const bool existed = lstat(at("zuno.val.cleared").c_str(), &before) == 0;
+      EXPECT_EQ(keepCleared(clearedPathFor(at("zuno.val")), {4, 5}), c.err);
+      EXPECT_EQ(get("victim"), Bytes{0x07}) << "written through the link";
+      EXPECT_FALSE(fileExits(at("made-by-link")));
+      struct stat after;
+      ASSERT_EQ(lstat(at("zuno.val.cleared").c_str(), &after), 0);
+      if (c.err) {
+        ASSERT_TRUE(existed);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "what was there was replaced";
+        continue;
+      }
+      EXPECT_EQ(after.st_mode & 07777, c.mode);
+      std::vector<int> back;
+      EXPECT_TRUE(readCleared(at("zuno.val.cleared"), back));
+      EXPECT_EQ(back, (std::vector<int>{4, 5}));
+    }
+  });
+}
+
+// A full disk: the clear is told, and the batch kept before stays whole.
+TEST_F(StateDir, ClearedResultsOnAFullDiskSayWhy) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small file system";
+  const std::string disk = at("disk");
+  ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+  if (std::system(("mount -t tmpfs -o size=64k tmpfs " + disk).c_str()) != 0) GTEST_SKIP() << "no tmpfs mount";
+  put("disk/zuno.val", {1});
+  EXPECT_EQ(keepCleared(at("disk/zuno.val.cleared"), {8}), 0);
+  std::system(("dd if=/dev/zero of=" + disk + "/fill bs=4k 2>/dev/null").c_str());
+  EXPECT_EQ(keepCleared(at("disk/zuno.val.cleared"), std::vector<int>(200000, 3)), ENOSPC);
+  std::vector<int> back;
+  EXPECT_TRUE(readCleared(at("disk/zuno.val.cleared"), back));
+  EXPECT_EQ(back, std::vector<int>{8});
+  std::system(("umount " + disk).c_str());
+}
+
+// A cleared file that cannot be read, or holds bytes that are not results, is
+// not offered and is moved out of the way of the next clear, never read whole.
+TEST_F(StateDir, UnreadableClearedFileIsSetAside) {
+  struct Case {
+    const char* what;
+    const char* make;
+    const char* aside;
+  } cases[] = {
+      {"no permission", "printf '\\001' >zuno.val.cleared; chmod 0 zuno.val.cleared", "zuno.val.cleared.unreadable"},
+      {"a sparse terabyte", "truncate -s 1T zuno.val.cleared", "zuno.val.cleared.unreadable"},
+      {"bytes that are not results", "printf 'ab' >zuno.val.cleared", "zuno.val.cleared.bad"},
+  };
+  asOrdinaryUser([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      std::system(("rm -rf " + dir + "/*").c_str());
+      ASSERT_EQ(std::system(("cd " + dir + " && " + c.make).c_str()), 0);
+      std::vector<int> back = {9};
+      EXPECT_FALSE(readCleared(at("zuno.val.cleared"), back));
+      EXPECT_EQ(back, std::vector<int>{9});
+      EXPECT_FALSE(fileExits(at("zuno.val.cleared")));
+      EXPECT_TRUE(fileExits(at(c.aside)));
+    }
   });
 }

@@ -13,6 +13,11 @@ JOBS=${1:-2}
 
 tmp=$(mktemp -d); chmod 755 "$tmp"
 trap 'cleanup; rm -rf "$tmp"' EXIT
+# The tree may lie where the user cannot go (a clone under a folder of mode
+# 0700, as mktemp -d makes): the user's commands run from the temporary folder,
+# and the tree is only read, as root, by name.
+tree=$PWD
+cd "$tmp"
 home=$tmp/home; mkdir "$home"; give_to_user "$home"
 user=$( (($(id -u) == 0)) && echo nobody || id -un)
 
@@ -20,9 +25,9 @@ user=$( (($(id -u) == 0)) && echo nobody || id -un)
 # ignores, so no build folder), copied into DIR, which then belongs to the user.
 copy_tree() {
   mkdir -p "$1"
-  git ls-files -z --cached --others --exclude-standard |
+  (cd "$tree" && git ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' f; do if [[ -e $f ]]; then printf '%s\0' "$f"; fi; done |
-    tar -c --null -T - | tar -x -C "$1"
+    tar -c --null -T -) | tar -x -C "$1"
   [[ -f $1/debian/control ]] || { fail "could not copy the tree (is it a git work tree?)"; finish; exit 1; }
   give_to_user -R "$(dirname "$1")"
 }
@@ -72,7 +77,7 @@ left=$(find "$tmp/root" ! -type d)
 expect_eq "$left" "" "the install manifest names every installed file"
 
 # --- the Debian packages, built twice from the same tree in two folders
-version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+version=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Version)
 arch=$(dpkg --print-architecture)
 deb=zuno_${version}_$arch.deb
 dbgsym=zuno-dbgsym_${version}_$arch.deb
@@ -90,7 +95,7 @@ give_to_user "$tmp/a/zuno_${version%-*}.orig.tar.xz"
 copy_tree "$tmp/elsewhere/other-folder"
 # Its files dated before the changelog, as in a checkout made earlier.
 find "$tmp/elsewhere/other-folder" -exec touch --no-dereference \
-  --date=@$(($(dpkg-parsechangelog -l debian/changelog -S Timestamp) - 86400)) {} +
+  --date=@$(($(dpkg-parsechangelog -l "$tree/debian/changelog" -S Timestamp) - 86400)) {} +
 if build_debs "$tmp/a/zuno-${version%-*}" && build_debs "$tmp/elsewhere/other-folder" -b &&
    [[ -f $tmp/a/$deb && -f $tmp/a/$dbgsym ]]; then
   ok "dpkg-buildpackage as $user makes $deb and $dbgsym"
@@ -111,7 +116,7 @@ rest=$(grep -v '^W: zuno: initial-upload-closes-no-bugs ' <<<"$out" || true)
 fields=$(dpkg-deb -f "$tmp/a/$deb" Section Recommends Maintainer)
 expect_eq "$fields" "Section: games
 Recommends: xdg-utils
-Maintainer: $(sed -n 's/^Maintainer: *//p' debian/control)" "Section, Recommends and Maintainer"
+Maintainer: $(sed -n 's/^Maintainer: *//p' "$tree/debian/control")" "Section, Recommends and Maintainer"
 [[ "$(dpkg-deb -f "$tmp/a/$deb" Depends)" == *libfltk1.3* ]] && ok "dependencies found by dpkg-shlibdeps" \
   || fail "Depends: $(dpkg-deb -f "$tmp/a/$deb" Depends)"
 
@@ -124,6 +129,15 @@ trap 'cleanup; chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
 zuno=$pkg/usr/games/zuno
 out=$(hardening-check --nocfprotection "$zuno" 2>&1) &&
   ok "hardening-check: PIE, stack protector, fortify, RELRO and bind-now" || fail "hardening-check: $out"
+# Both are in the program's own code, though hardening-check cannot say so on
+# Debian 12: the C library's start files (Scrt1.o, crti.o, crtn.o) carry no
+# IBT/SHSTK property, so the linker gives the program none; and its stack-clash
+# line looks for the probe loop of a frame over four pages, which no function here has.
+code=$(objdump -d --no-show-raw-insn "$zuno")
+probes=$(grep -A1 -E $'\tsub +\\$0x1000,%rsp$' <<<"$code" | grep -cE $'\tor[q]? +\\$0x0,\\(%rsp\\)$' || true)
+((probes > 0)) && ok "stack frames over a page are probed ($probes probes)" || fail "no stack-clash probes"
+marks=$(grep -c $'\tendbr64' <<<"$code" || true)
+((marks > 100)) && ok "indirect-branch targets are marked ($marks endbr64)" || fail "only $marks endbr64"
 expect_eq "$(on_menu_path "$pkg" "$(exec_of "$pkg"/usr/share/applications/org.zuno.Zuno.desktop)")" \
   /usr/games/zuno "the menu entry starts /usr/games/zuno through a login's PATH"
 expect_eq "$(ls -A "$pkg/usr")" "games
@@ -165,7 +179,7 @@ wait_exit $ZP || fail "the program did not end with status 0 on Escape"
 launch
 expect_eq "$(column_text "$W")" "36 1" "results entered survive a restart"
 kill $ZP; wait_exit $ZP || true
-out=$(ZUNO=$zuno bash debian/tests/window 2>&1) && ok "the autopkgtest window test passes on it" \
+out=$(ZUNO=$zuno bash "$tree/debian/tests/window" 2>&1) && ok "the autopkgtest window test passes on it" \
   || fail "debian/tests/window: $out"
 
 # --- installed with apt-get, only where the machine is thrown away afterwards
@@ -177,7 +191,7 @@ if [[ "${CI:-}" == true ]]; then
     as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
       "$tmp/install.deb" >"$tmp/log" 2>&1 && ok "apt-get installs the package" \
       || fail "apt-get install: $(tail -5 "$tmp/log")"
-    out=$(bash debian/tests/window 2>&1) && ok "the installed /usr/games/zuno starts and ends as a user" \
+    out=$(bash "$tree/debian/tests/window" 2>&1) && ok "the installed /usr/games/zuno starts and ends as a user" \
       || fail "installed program: $out"
     as_root apt-get purge -y -qq zuno >"$tmp/log" 2>&1 && ! [[ -e /usr/games/zuno ]] &&
       ok "apt-get purge removes it" || fail "purge: $(tail -5 "$tmp/log")"

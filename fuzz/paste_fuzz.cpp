@@ -1,0 +1,53 @@
+// The paste parser against a plain reading of its rule: results 0..36 in
+// decimal between spaces, tabs, commas, semicolons and line ends, all or
+// nothing; a refusal is one short line of valid UTF-8.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "state/historyText.h"
+
+namespace {
+bool isSeparator(unsigned char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r' || c == '\n'; }
+
+// The results, or false when a token is not one.
+bool plainReading(std::string text, std::vector<int>& rolls) {
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  size_t i = 0;
+  while (i < text.size()) {
+    if (isSeparator(text[i])) { ++i; continue; }
+    size_t j = i;
+    while (j < text.size() && !isSeparator(text[j])) ++j;
+    const std::string token = text.substr(i, j - i);
+    if (token.find_first_not_of("0123456789") != std::string::npos) return false;
+    const size_t digits = token.find_first_not_of('0');
+    if (digits != std::string::npos && (token.size() - digits > 2 || std::stoi(token.substr(digits)) > 36)) return false;
+    rolls.push_back(digits == std::string::npos ? 0 : std::stoi(token.substr(digits)));
+    i = j;
+  }
+  return true;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const pastedRolls got = parseHistoryText(text.data(), text.size());
+  std::vector<int> expected;
+  const bool fine = plainReading(text, expected) && !expected.empty();
+  FUZZ_CHECK(got.ok == fine);
+  if (got.ok) {
+    FUZZ_CHECK(got.rolls == expected && got.problem.empty());
+    const std::string copied = historyText(got.rolls);
+    FUZZ_CHECK(parseHistoryText(copied.data(), copied.size()).rolls == got.rolls);
+  } else {
+    FUZZ_CHECK(got.rolls.empty() && !got.problem.empty());
+    FUZZ_CHECK(got.problem.size() <= 200 && validUtf8(got.problem));
+  }
+  // Text that names no files is read the same way as a paste or a drop.
+  if (fileUriPaths(text).empty()) {
+    const pastedRolls pasted = readPastedRolls(text.data(), text.size());
+    FUZZ_CHECK(pasted.ok == got.ok && pasted.rolls == got.rolls && pasted.problem == got.problem);
+  }
+  return 0;
+}
