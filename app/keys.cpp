@@ -9,11 +9,11 @@
 #include "app/mainWindow.h"
 #include "gui/fl.h"
 #include "gui/win.h"
+#include "state/filesystem.h"
 #include "state/historyText.h"
 
 namespace {
 constexpr double kPause = 0.8; // a lone 1, 2 or 3 is entered after this long
-constexpr size_t kMaxPasteBytes = size_t{100} << 20; // far above a decade of spins as text
 
 // The digit of the main row or the keypad, or -1. The text is read rather than
 // the key, so a layout that types digits with Shift works too.
@@ -82,7 +82,7 @@ void zunoWindow::paste() {
 // pasted; or why nothing was.
 void zunoWindow::pasteSelection(const char* selection, unsigned long time) {
   std::string text;
-  switch (AppSelectionText(selection, time, kMaxPasteBytes, text, 3.0)) {
+  switch (AppSelectionText(selection, time, kMaxInputBytes, text, 3.0)) {
   case selectionText::whole:
     act([&] { return session_.paste(text.data(), text.size()); });
     break;
@@ -90,7 +90,7 @@ void zunoWindow::pasteSelection(const char* selection, unsigned long time) {
     act([&] { return session_.notPasted("not enough memory"); });
     break;
   case selectionText::tooLong:
-    act([&] { return session_.notPasted("the text is over " + std::to_string(kMaxPasteBytes >> 20) + " MB"); });
+    act([&] { return session_.notPasted(std::string("the text is larger than ") + kMaxInputText); });
     break;
   case selectionText::none:
     act([&] {

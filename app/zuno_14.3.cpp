@@ -36,7 +36,7 @@ int handOver(const std::string& lockPath) {
 // Temporaries of saves that were cut short, when their process is gone.
 void removeLeftovers(const statePlace& place, const std::string& lockPath) {
   if (place.saveTo.empty()) return;
-  for (const std::string& path : {place.saveTo, lockPath, clearedPathFor(place.saveTo)})
+  for (const std::string& path : {place.saveTo, lockPath, lockPath + ".note", clearedPathFor(place.saveTo)})
     removeOwnTemporaries(path);
 }
 

@@ -188,6 +188,7 @@ void zunoSession::loadSaveDisplay(const historyEdit& edit) {
   stateAt.save(mvalues, edit);
   setLine(panelLine::notSaved, stateAt.problem().empty() ? "" : "Not saved: " + stateAt.problem());
   setLine(panelLine::reloaded, stateAt.reloaded() ? "Reloaded: the results file was changed by another program" : "");
+  setLine(panelLine::setAside, stateAt.notice()); // a file set aside, and why
 }
 
 void zunoSession::resetBets() {

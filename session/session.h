@@ -28,11 +28,11 @@ enum shown : unsigned {
 
 // The panel's lines above its text, in the order they are shown. The first
 // says what undo, redo or a paste just did (in the colour of ordinary text);
-// the others are red. All but reloaded, notLocked and notSaved speak of the
+// the others are red. All but reloaded, setAside, notLocked and notSaved speak of the
 // player's last step: they go at the next change of the history, and a failed
 // step replaces the news of the one before.
 enum class panelLine {
-  acknowledged, reloaded, notLocked, notSaved, notPasted, notCleared, notCopied, outOfMemory, count
+  acknowledged, reloaded, setAside, notLocked, notSaved, notPasted, notCleared, notCopied, outOfMemory, count
 };
 
 class zunoSession {
