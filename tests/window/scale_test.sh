@@ -167,9 +167,25 @@ for s in 1 2; do
   quit
 done
 
-# --- Help at 2
+# --- a tooltip and Help at 2
 set_dpi 192
 launch
+# A tooltip's one line of text at 28 pixels (14 at 1) and its margins.
+# (the tooltip is a top-level window of its own, made when first shown)
+top_levels() { xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}' | sort; }
+before=$(top_levels)
+tip_height() {
+  local id
+  for id in $(comm -13 <(echo "$before") <(top_levels)); do
+    xwininfo -id "$id" | grep -q IsViewable && { size_of "$id" | cut -d' ' -f2; return; }
+  done
+  echo none
+}
+xdotool mousemove --window "$W" 644 798
+tip_shown() { [[ "$(tip_height)" != none ]]; }
+wait_for tip_shown || fail "no tooltip over Help"
+h=$(tip_height)
+((h >= 34 && h <= 50)) && ok "Help's tooltip is one line of text at 2 ($h pixels high)" || fail "Help's tooltip is $h pixels high"
 click "$W" 644 798
 help_at_2() {
   local id
