@@ -48,6 +48,10 @@ private:
   static void closeOrEscape(Fl_Widget* w, void*);
   static zunoWindow& of(Fl_Widget* w);
 
+  void enterRoll(int roll);
+  void setArrows();
+  void setPanelText();
+
   // Every widget's box and text size, from the layout at the current scale.
   void placeWidgets();
   // The scale (windowScale.cpp): the window grows or shrinks around its
@@ -56,10 +60,6 @@ private:
   void rescale(int direction); // a quarter up (+1) or down (-1); 0: the scale not chosen
   void saveSettings();
   static void moveSettled(void* window);
-
-  void enterRoll(int roll);
-  void setArrows();
-  void setPanelText();
 
   // The keyboard (keys.cpp): the keys act whatever widget has the focus.
   static int keysDispatch(int event, Fl_Window* window);
