@@ -161,7 +161,7 @@ for s in 1 2; do
   xdotool key --window "$W" m
   chart=$((250 * s))x$((200 * s))+0+0
   charted() { shot "$W" "$shots/chart.png" && last_close "$shots/chart.png" "$chart"; }
-  expect_soon "at $s the chart's last-close line is $s pixels high" "$s" charted
+  expect_soon "at $s the chart's last-close line is $s px high" "$s" charted
   h=$(lit_height "$shots/chart.png" "$chart")
   ((h > 150 * s && h <= 200 * s)) && ok "at $s the candles fill the chart's height ($h)" || fail "at $s the lit chart is $h high"
   quit
