@@ -18,7 +18,12 @@ const char* const helpText =
     "Keys: 0-9 enter results (1, 2, 3 wait for a second digit; Return enters one alone),\n"
     "Backspace removes the newest, Ctrl+Z undoes, Ctrl+Y redoes, Ctrl+C copies the\n"
     "history, Ctrl+V pastes results, Up and Down (keypad / and *) are the arrows, M\n"
-    "(keypad +) shows another split, Escape ends the program.\n"
+    "(keypad +) shows another split, Ctrl+plus and Ctrl+minus scale the window by a\n"
+    "quarter, Ctrl+0 goes back to the desktop's scale, Escape ends the program.\n"
+    "\n"
+    "The scale, 1 to 4: ZUNO_SCALE if set, else the last chosen, else the desktop's\n"
+    "(Xft.dpi, GDK_SCALE). The window's place and scale are kept in\n"
+    "$XDG_STATE_HOME/zuno/window (by default ~/.local/state/zuno/window).\n"
     "\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n";

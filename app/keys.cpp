@@ -117,6 +117,16 @@ bool zunoWindow::controlKey(int key, int state) {
     enterWaiting();
     paste();
     return true;
+  case '=': // the key of plus, on many layouts
+  case '+':
+  case FL_KP + '+':
+  case '-':
+  case FL_KP + '-':
+  case '0':
+  case FL_KP + '0':
+    enterWaiting();
+    rescale(key == '-' || key == FL_KP + '-' ? -1 : key == '0' || key == FL_KP + '0' ? 0 : +1);
+    return true;
   default:
     return false; // Ctrl+A and the rest go on to the widgets
   }

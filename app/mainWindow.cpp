@@ -9,14 +9,16 @@
 #include <new>
 #include <system_error>
 #include <string>
+#include <vector>
 
 #include "gui/fl.h"
 #include "gui/ohlcGlWindow.h"
+#include "gui/scale.h"
 #include "gui/win.h"
 #include "session/instructions.h"
 
-// The window's geometry. Columns are counted from the right edge, W being the
-// window's width as read back after it is made.
+// The window's geometry at scale 1, the one place every box is scaled from.
+// Columns are counted from the right edge W.
 namespace layout {
 constexpr int winW = 420, winH = 409;
 constexpr int chartH = 200;                             // chart at 0, 0, W-170 wide
@@ -27,61 +29,60 @@ constexpr int columnTop = 15, columnH = 360, clearY = 375, smallH = 15;
 constexpr int historyScrollbar = 8;                     // narrow, so two digits fit on a line
 constexpr int footY = 390, footW = 65, footH = 19;      // Help at W-130, Tip at W-65
 constexpr int panelY = 220, panelRight = 140, panelH = 189;
+constexpr int columnText = 15, panelText = 17;          // the help views' text; labels are FLTK's normal size
 } // namespace layout
 
 zunoWindow::zunoWindow(zunoSession& session)
     : Fl_Double_Window(0, 0, layout::winW, layout::winH, "Zuno 14.3"), session_(session) {
-  using namespace layout;
   callback(closeOrEscape);
   flicon(this);
-  const int W = w();
 
-  mygl = new ohlcGlWindow(0, 0, W - arrowsX, chartH);
+  // Made in this order, each placed by placeWidgets.
+  mygl = new ohlcGlWindow(0, 0, 0, 0);
   mygl->tooltip("The charted side of the split over the last 24 results: a step up for a hit, "
                 "down for a miss, two results a candle.\nRight button, drag: move the view.\n"
                 "Left press, move, press: a trend line (Escape removes it while drawn).\n"
                 "Release left Ctrl, then press three times: a projection.");
-  btcima = new Fl_Button(W - arrowsX, 0, arrowW, 80, "@8UpArrow");
+  btcima = new Fl_Button(0, 0, 0, 0, "@8UpArrow");
   btcima->callback(up);
   btcima->tooltip("Keep the bets on the charted side of the split (the number says how many). Keys: Up, keypad /");
-  btbaixo = new Fl_Button(W - arrowsX, 120, arrowW, 80, "@2DnArrow");
+  btbaixo = new Fl_Button(0, 0, 0, 0, "@2DnArrow");
   btbaixo->callback(down);
   btbaixo->tooltip("Keep the bets on the other side (the number says how many). Keys: Down, keypad *");
-  btseg = new Fl_Button(W - arrowsX, 80, arrowW, 40);
+  btseg = new Fl_Button(0, 0, 0, 0);
   btseg->callback(seek);
   btseg->tooltip("Show another split of the same bets. Keys: M, keypad +");
 
   // A pressed result button, and a typed 1, 2 or 3 that waits for a second digit, shows this colour.
   const Fl_Color pressedColor = fl_rgb_color(255, 214, 102);
   for (int n = 0; n <= 36; ++n) {
-    bt[n] = n == 0 ? new Fl_Button(W - gridX, 0, 3 * cell, cell)
-                   : new Fl_Button(W - gridX + (n - 1) % 3 * cell, cell + (n - 1) / 3 * cell, cell, cell);
+    bt[n] = new Fl_Button(0, 0, 0, 0);
     bt[n]->copy_label(std::to_string(n).c_str());
     bt[n]->callback(cmdnew, reinterpret_cast<void*>(static_cast<intptr_t>(n)));
     bt[n]->selection_color(pressedColor);
   }
 
-  auto* del = new Fl_Button(W - columnX, 0, columnX, smallH, "del.");
-  del->callback(delLast);
-  del->tooltip("Remove the newest result. Key: Backspace. Ctrl+Z undoes any change, Ctrl+Y redoes it");
-  auto* clear = new Fl_Button(W - columnX, clearY, columnX, smallH, "clear");
-  clear->callback(clearAll);
-  clear->tooltip("Remove every result. Ctrl+Z brings them back, even after a restart "
-                 "(they are kept in zuno.val.cleared)");
-  fldonate(W - footW, footY, footW, footH, "Tip")->tooltip("Open the tip page in the web browser");
-  flbtmsg(W - gridX, footY, footW, footH, "Help", helpText)->tooltip("Short instructions");
+  delBt = new Fl_Button(0, 0, 0, 0, "del.");
+  delBt->callback(delLast);
+  delBt->tooltip("Remove the newest result. Key: Backspace. Ctrl+Z undoes any change, Ctrl+Y redoes it");
+  clearBt = new Fl_Button(0, 0, 0, 0, "clear");
+  clearBt->callback(clearAll);
+  clearBt->tooltip("Remove every result. Ctrl+Z brings them back, even after a restart "
+                   "(they are kept in zuno.val.cleared)");
+  tipBt = fldonate(0, 0, 0, 0, "Tip");
+  tipBt->tooltip("Open the tip page in the web browser");
+  helpBt = flbtmsg(0, 0, 0, 0, "Help", helpText);
+  helpBt->tooltip("Short instructions");
 
-  disp = new Fl_Help_View(W - columnX, columnTop, columnX, columnH);
-  disp->textsize(15);
-  disp->scrollbar_size(historyScrollbar);
+  disp = new Fl_Help_View(0, 0, 0, 0);
   disp->tooltip("The results, newest on top. Type them: 0 to 36, a lone 1, 2 or 3 with Return.\n"
                 "Ctrl+C copies the history, oldest first; Ctrl+V or a drop adds results "
                 "from text or a text file.\nSelected text here is copied as it is.");
 
-  tabler = new Fl_Help_View(0, panelY, W - panelRight, panelH);
-  tabler->textsize(17);
+  tabler = new Fl_Help_View(0, 0, 0, 0);
   tabler->tooltip("The numbers bet on: red a-b, two that touch on the layout; blue, a lone number");
   end();
+  placeWidgets();
   // A button keeps no keyboard focus, so no key (Space) presses it again.
   for (int i = 0; i < children(); ++i)
     if (dynamic_cast<Fl_Button*>(child(i))) child(i)->clear_visible_focus();
@@ -92,6 +93,44 @@ zunoWindow::zunoWindow(zunoSession& session)
     redrawWin(this);
   });
   refresh(showColumn | showPanel | showArrows);
+}
+
+void zunoWindow::placeWidgets() {
+  using namespace layout;
+  const int W = winW;
+  placeScaled(mygl, 0, 0, W - arrowsX, chartH);
+  placeScaled(btcima, W - arrowsX, 0, arrowW, 80);
+  placeScaled(btbaixo, W - arrowsX, 120, arrowW, 80);
+  placeScaled(btseg, W - arrowsX, 80, arrowW, 40);
+  placeScaled(bt[0], W - gridX, 0, 3 * cell, cell);
+  for (int n = 1; n <= 36; ++n)
+    placeScaled(bt[n], W - gridX + (n - 1) % 3 * cell, cell + (n - 1) / 3 * cell, cell, cell);
+  placeScaled(delBt, W - columnX, 0, columnX, smallH);
+  placeScaled(clearBt, W - columnX, clearY, columnX, smallH);
+  placeScaled(tipBt, W - footW, footY, footW, footH);
+  placeScaled(helpBt, W - gridX, footY, footW, footH);
+  // A help view lays its text out again when resized: its sizes come first.
+  disp->textsize(scaled(columnText));
+  disp->scrollbar_size(scaled(historyScrollbar));
+  placeScaled(disp, W - columnX, columnTop, columnX, columnH);
+  tabler->textsize(scaled(panelText));
+  placeScaled(tabler, 0, panelY, W - panelRight, panelH);
+  for (int i = 0; i < children(); ++i) child(i)->labelsize(FL_NORMAL_SIZE);
+}
+
+void zunoWindow::applyScale(double scale) {
+  setGuiScale(scale);
+  placeWidgets();
+  flicon(this);
+  const int W = scaled(layout::winW), H = scaled(layout::winH);
+  std::vector<screenRect> screens;
+  const std::vector<int> boxes = AppScreens();
+  for (size_t i = 0; i + 3 < boxes.size(); i += 4) screens.push_back({boxes[i], boxes[i + 1], boxes[i + 2], boxes[i + 3]});
+  const screenRect at = pullInside({x(), y(), W, H}, screens);
+  // With no resizable widget FLTK makes the new size both the least and the
+  // most the window manager may give it.
+  resize(at.x, at.y, W, H);
+  redraw();
 }
 
 void zunoWindow::open() {
@@ -169,5 +208,7 @@ void zunoWindow::closeOrEscape(Fl_Widget* w, void*) {
   zunoWindow& window = of(w);
   const std::string question = window.session_.mayQuit();
   window.refresh(showColumn | showPanel); // the last save may have reloaded or failed
-  if (question.empty() || flquit(question)) std::exit(0);
+  if (!question.empty() && !flquit(question)) return;
+  window.saveSettings();
+  std::exit(0);
 }

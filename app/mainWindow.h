@@ -9,6 +9,7 @@
 
 #include "session/session.h"
 #include "state/typedRolls.h"
+#include "state/windowSettings.h"
 
 class Fl_Button;
 class Fl_Help_View;
@@ -20,6 +21,13 @@ public:
   // Makes every widget at its place, filled from `session`.
   explicit zunoWindow(zunoSession& session);
 
+  // Takes the place and scale kept in the settings file at `path` (0, 0 on a
+  // first start; pulled onto a screen), the scale being the first set of
+  // `fromEnvironment`, the player's last choice, `desktop` (0 when unset), 1.
+  // The file is written back when the window closes, when the scale changes
+  // and once the window has stopped moving.
+  void keepSettingsIn(std::string path, double fromEnvironment, double desktop);
+
   // Shows the window, the widgets first and then the chart (whose GL driver
   // takes most of start-up), kept above the others.
   void open();
@@ -28,6 +36,7 @@ public:
   void refresh(unsigned what);
 
   int handle(int event) override; // pastes and drops
+  void resize(int x, int y, int w, int h) override; // notes a move
 
 private:
   // The design's callbacks, each one call of the session.
@@ -45,6 +54,15 @@ private:
   void enterRoll(int roll);
   void setArrows();
   void setPanelText();
+
+  // Every widget's box and text size, from the layout at the current scale.
+  void placeWidgets();
+  // The scale (windowScale.cpp): the window grows or shrinks around its
+  // content, its top-left corner kept where the screen allows.
+  void applyScale(double scale);
+  void rescale(int direction); // a quarter up (+1) or down (-1); 0: the scale not chosen
+  void saveSettings();
+  static void moveSettled(void* window);
 
   // The keyboard (keys.cpp): the keys act whatever widget has the focus.
   static int keysDispatch(int event, Fl_Window* window);
@@ -65,8 +83,16 @@ private:
   Fl_Button* btbaixo; // down arrow: keep the bets outside the split
   Fl_Button* bt[37];  // result buttons, bt[n] labelled n
   Fl_Help_View* disp;   // history column, newest first
+  Fl_Button* delBt;
+  Fl_Button* clearBt;
+  Fl_Button* tipBt;
+  Fl_Button* helpBt;
   Fl_Help_View* tabler; // status panel
   std::string panelShown_; // what tabler holds: set again only when it differs
+
+  std::string settingsPath_; // "" when there is no per-user folder
+  windowSettings saved_;     // as the settings file holds them
+  double chosenScale_ = 0, environmentScale_ = 0, desktopScale_ = 0;
 
   typedRolls typing_;
   // Set while left Control serves as the modifier of a shortcut, so that its

@@ -11,10 +11,12 @@
 #include "app/commandLine.h"
 #include "app/mainWindow.h"
 #include "gui/display.h"
+#include "gui/scale.h"
 #include "gui/win.h"
 #include "session/session.h"
 #include "state/clearedFile.h"
 #include "state/filesystem.h"
+#include "state/windowSettings.h"
 
 namespace {
 
@@ -66,6 +68,8 @@ int main(int argc, char** argv) {
   AppFitGlToLimits();
   Fl::scheme("gtk+");
   static zunoWindow window(session);
+  window.keepSettingsIn(windowSettingsPath(userStateDir()), scaleFromText(std::getenv("ZUNO_SCALE")),
+                        desktopScale(AppXftDpi().c_str(), std::getenv("GDK_SCALE")));
   window.open();
   writeLockNote(lock, std::to_string(AppWindowId(&window)));
   return Fl::run();

@@ -8,16 +8,48 @@
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Window.H>
 
+#include "gui/scale.h"
 #include "gui/win.h"
 
-// The 32-pixel rendering of data/zuno.svg, embedded by the build.
-extern const unsigned char windowIconPng[];
-extern const int windowIconPngSize;
+#include <map>
+#include <memory>
+
+// Renderings of data/zuno.svg, embedded by the build.
+extern const unsigned char windowIcon32Png[], windowIcon64Png[], windowIcon128Png[];
+extern const int windowIcon32PngSize, windowIcon64PngSize, windowIcon128PngSize;
+
+namespace {
+// The icon at `size` pixels: a rendering of that size, else the next larger
+// one shrunk (bilinear, less than halved, so no detail is skipped).
+const Fl_RGB_Image& iconOfSize(int size) {
+  static std::map<int, std::unique_ptr<Fl_RGB_Image>> made;
+  std::unique_ptr<Fl_RGB_Image>& icon = made[size];
+  if (icon) return *icon;
+  struct rendering {
+    int size;
+    const unsigned char* png;
+    int bytes;
+  };
+  const rendering renderings[] = {{32, windowIcon32Png, windowIcon32PngSize},
+                                  {64, windowIcon64Png, windowIcon64PngSize},
+                                  {128, windowIcon128Png, windowIcon128PngSize}};
+  const rendering* from = &renderings[2];
+  for (const rendering& r : renderings)
+    if (r.size >= size && r.size < from->size) from = &r;
+  auto png = std::make_unique<Fl_PNG_Image>(nullptr, from->png, from->bytes);
+  if (from->size == size) {
+    icon = std::move(png);
+  } else {
+    Fl_RGB_Image::RGB_scaling(FL_RGB_SCALING_BILINEAR);
+    icon.reset(static_cast<Fl_RGB_Image*>(png->copy(size, size)));
+  }
+  return *icon;
+}
+} // namespace
 
 void flicon(void* window) {
   auto* w = static_cast<Fl_Window*>(window);
-  static Fl_PNG_Image icon(nullptr, windowIconPng, windowIconPngSize);
-  w->icon(&icon); // FLTK copies the pixels
+  w->icon(&iconOfSize(scaled(32))); // FLTK copies the pixels, also into a shown window
   // The class a desktop matches to the menu entry's StartupWMClass ("Zuno").
   Fl_Window::default_xclass("zuno");
   w->color(fl_rgb_color(187, 221, 187));
@@ -32,13 +64,15 @@ static void closeMessage(Fl_Widget*, void* window) {
 }
 
 void flmsg(std::string text) {
-  auto* w = new Fl_Window(0, 0, 450, 200);
-  auto* out = new Fl_Multiline_Output(0, 0, 450, 180);
+  auto* w = new Fl_Window(0, 0, scaled(450), scaled(200));
+  auto* out = new Fl_Multiline_Output(0, 0, 0, 0);
+  placeScaled(out, 0, 0, 450, 180);
   out->type(FL_MULTILINE_OUTPUT_WRAP);
   out->box(FL_THIN_UP_BOX);
   out->color(fl_rgb_color(240, 240, 240));
   out->value(text.c_str());
-  auto* close = new Fl_Button(390, 180, 60, 20);
+  auto* close = new Fl_Button(0, 0, 0, 0);
+  placeScaled(close, 390, 180, 60, 20);
   close->copy_label("Close");
   close->callback(closeMessage, w);
   w->end();
@@ -55,14 +89,17 @@ void quitCb(Fl_Widget*, void*) { quitChoice = 2; }
 } // namespace
 
 bool flquit(const std::string& text) {
-  Fl_Window w(0, 0, 360, 120, "Zuno 14.3: not saved");
-  Fl_Help_View out(0, 0, 360, 85); // selectable, so the text can be copied
+  Fl_Window w(0, 0, scaled(360), scaled(120), "Zuno 14.3: not saved");
+  Fl_Help_View out(0, 0, 0, 0); // selectable, so the text can be copied
+  placeScaled(&out, 0, 0, 360, 85);
   out.textfont(FL_HELVETICA);
-  out.textsize(15);
+  out.textsize(scaled(15));
   out.value(text.c_str());
-  Fl_Return_Button stay(170, 90, 80, 25, "Stay");
+  Fl_Return_Button stay(0, 0, 0, 0, "Stay");
+  placeScaled(&stay, 170, 90, 80, 25);
   stay.callback(stayCb);
-  Fl_Button quit(255, 90, 100, 25, "Quit anyway");
+  Fl_Button quit(0, 0, 0, 0, "Quit anyway");
+  placeScaled(&quit, 255, 90, 100, 25);
   quit.callback(quitCb);
   w.end();
   w.callback(stayCb); // Escape and the close box

@@ -5,8 +5,11 @@
 class Fl_Button;
 class Fl_Help_View;
 
-// Gives the window the application icon and the program's background colour.
+// Gives the window the application icon, 32 pixels at the current scale, and
+// the program's background colour.
 void flicon(void* window);
+
+// Message windows are laid out at the current scale (gui/scale.h).
 
 // Opens a modal, screen-centred message window showing `text` (selectable,
 // not editable) with a Close button; returns once it is shown.

@@ -5,6 +5,8 @@
 #include <FL/Fl_Window.H>
 #include <FL/gl.h>
 
+#include "gui/scale.h"
+
 ohlcGlWindow::ohlcGlWindow(int x, int y, int w, int h, const char* label)
     : Fl_Gl_Window(x, y, w, h, label), viewportWidth(w), viewportHeight(h) {
   end();
@@ -70,6 +72,10 @@ void ohlcGlWindow::resize(int x, int y, int w, int h) {
   Fl_Gl_Window::resize(x, y, w, h); // invalidates the context: the next draw sets the viewport
   viewportWidth = w;
   viewportHeight = h;
+  if (noGlMessage) {
+    noGlMessage->resize(x, y, w, h);
+    noGlMessage->labelsize(FL_NORMAL_SIZE);
+  }
   redraw();
 }
 
@@ -155,6 +161,8 @@ void ohlcGlWindow::draw() {
   Regen(this);
   glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Lines as wide in device pixels as the rest of the window is scaled.
+  glLineWidth(static_cast<GLfloat>(guiScale()));
   updatePointer();
   drawCrosshair();
   drawCandles();

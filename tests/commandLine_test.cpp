@@ -58,9 +58,10 @@ TEST(commandLine, versionIsOneLineNamingTheProgram) {
 TEST(commandLine, helpSaysUsageWhereResultsAreKeptAndTheKeys) {
   const std::string text = readArgs({"--help"}).text;
   EXPECT_EQ(text.rfind("Usage: zuno", 0), 0u);
-  for (const char* part : {"--version", "zuno.val", "~/.local/state/zuno", "Escape", "Ctrl+Z", "Ctrl+V"})
+  for (const char* part : {"--version", "zuno.val", "~/.local/state/zuno", "Escape", "Ctrl+Z", "Ctrl+V",
+                           "Ctrl+plus", "Ctrl+minus", "Ctrl+0", "ZUNO_SCALE", "Xft.dpi", "zuno/window"})
     EXPECT_NE(text.find(part), std::string::npos) << part;
-  EXPECT_LE(lines(text), 18);
+  EXPECT_LE(lines(text), 22);
 }
 
 TEST(commandLine, noDisplaySaysWhatDisplayHolds) {

@@ -19,6 +19,8 @@ FAILED=0
 # results beside it would otherwise read and write the tester's own results.
 _state_home=$(mktemp -d)
 export XDG_STATE_HOME=$_state_home
+# The window is drawn at 1 unless a test asks otherwise.
+unset ZUNO_SCALE GDK_SCALE
 CONVERT=/usr/bin/convert   # the real ImageMagick, whatever else is first in PATH
 IMPORT=/usr/bin/import
 _pids=()
@@ -71,14 +73,15 @@ program_copy() {
 }
 
 # start_x [-extension GLX]: a private X server on a free display, exported as
-# DISPLAY; with GLX unless told otherwise. -noreset: by default the server
+# DISPLAY; with GLX unless told otherwise; its screen is SCREEN_SIZE (by
+# default 1280x1024). -noreset: by default the server
 # resets when its last client leaves and refuses whoever connects meanwhile, so
 # an xdotool search ending just as the program connects made its start fail.
 start_x() {
   local glx=(+extension GLX)
   (($#)) && glx=("$@")
   local fifo; fifo=$(mktemp -u); mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 "${glx[@]}" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${SCREEN_SIZE:-1280x1024}x24" "${glx[@]}" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   _pids+=($!)
   local d; read -r d <"$fifo"; rm -f "$fifo"
   export DISPLAY=":$d"
