@@ -262,6 +262,32 @@ TEST_F(SessionTest, AFileChangedByAnotherProgramIsReloadedAndUndoStartsAfresh) {
   EXPECT_EQ(z.lineText(panelLine::reloaded), "");
 }
 
+// A changed file that cannot be read (here: far over the size the program
+// reads) is kept aside; the history on screen stays and is what gets saved.
+TEST_F(SessionTest, AChangedFileThatCannotBeReadNeverReplacesTheHistory) {
+  zunoSession& z = start();
+  enter({1, 2});
+  ASSERT_EQ(truncate(at("zuno.val").c_str(), off_t{1} << 40), 0); // 1 TB, sparse
+  z.enterRoll(3);
+  EXPECT_EQ(z.history(), (Rolls{1, 2, 3}));
+  EXPECT_EQ(file("zuno.val"), bytes({1, 2, 3}));
+  EXPECT_EQ(z.lineText(panelLine::setAside),
+            "Not reloaded: the changed results file cannot be read (larger than 100 MB); it is kept as "
+            "zuno.val.unreadable");
+  EXPECT_EQ(z.lineText(panelLine::reloaded), "");
+  EXPECT_TRUE(exists("zuno.val.unreadable"));
+  z.enterRoll(4);
+  EXPECT_EQ(z.lineText(panelLine::setAside), "");
+}
+
+TEST_F(SessionTest, AStepOutOfMemorySaysSoUntilTheNextChange) {
+  zunoSession& z = start();
+  z.outOfMemory();
+  EXPECT_EQ(z.lineText(panelLine::outOfMemory), "Out of memory: the last step was not finished");
+  z.enterRoll(1);
+  EXPECT_EQ(z.lineText(panelLine::outOfMemory), "");
+}
+
 TEST_F(SessionTest, ACopyTooLongForTheClipboardSaysSoUntilTheNextChange) {
   zunoSession& z = start();
   EXPECT_EQ(z.notCopied((100u << 20) + 1, 16u << 20), unsigned{showPanel});

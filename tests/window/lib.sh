@@ -182,7 +182,9 @@ expect_soon() {
 # (xclip takes the clipboard from a child it leaves running).
 set_clipboard() {
   local end=$((SECONDS + DEADLINE))
-  printf '%s' "$1" | xclip -i -selection clipboard 2>/dev/null || return 1
+  # xclip stays to serve the text until another client takes the clipboard:
+  # it must not hold the output of a $(...) that waits for its end.
+  printf '%s' "$1" | xclip -i -selection clipboard >/dev/null 2>&1 || return 1
   local got
   # (the dot keeps the text's own final line ends through the substitution)
   until got=$(xclip -o -selection clipboard 2>/dev/null; echo .) && [[ "${got%.}" == "$1" ]]; do
