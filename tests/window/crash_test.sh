@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Kills the program at every system call that touches the state file, its lock
-# or its temporary, at start-up and while a result is being saved, and while
-# the file is read again after another program changed it: the file must
-# always hold one whole history, the old one or the new one.
+# Kills the program at every system call that touches the state file, its
+# folder (the lock), the lock's note or a temporary, at start-up, while a result
+# is being saved, and while the file is read again after another program
+# changed it: the file must always hold one whole history, the old one or the
+# new one.
 source "$(dirname "$0")/lib.sh"
 ZUNO=$1
 OLD="01 02 03"
@@ -32,7 +33,9 @@ attempt() {
   (kill -STOP $BASHPID; exec "$app/zuno") &
   local zp=$! w="" i
   track $zp
+  # The lock is the folder's; its note is written like the results.
   strace -f -o /dev/null -p $zp -P "$app/zuno.val" -P "$app/zuno.val.tmp.$zp" -P "$app/zuno.val.lock" \
+    -P "$app/zuno.val.lock.tmp.$zp" -P "$app" \
     -e trace="$sc" -e inject="$sc":signal=KILL:when="$k" 2>/dev/null &
   local sp=$!
   track $sp
@@ -81,7 +84,7 @@ every_call() {
   done
 }
 
-every_call plain newfstatat openat read write fchmod fsync close rename flock ftruncate pwrite64
+every_call plain newfstatat openat read write fchmod fsync close rename flock
 # Reading the changed file again before the save: its own calls.
 every_call outside openat read close
 finish
