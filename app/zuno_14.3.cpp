@@ -16,6 +16,7 @@
 #include "session/session.h"
 #include "state/clearedFile.h"
 #include "state/filesystem.h"
+#include "state/instanceLock.h"
 #include "state/windowSettings.h"
 
 namespace {

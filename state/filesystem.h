@@ -109,5 +109,3 @@ int setAside(const std::string& path, const std::string& suffix, bool keep, std:
 // A failure as a player reads it: "disk full", "folder is read-only", "not a folder"...
 std::string failureText(int err);
 
-// Until every caller includes it itself.
-#include "state/instanceLock.h"

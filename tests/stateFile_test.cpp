@@ -14,6 +14,7 @@
 
 #include "state/clearedFile.h"
 #include "state/filesystem.h"
+#include "state/instanceLock.h"
 
 using Bytes = std::vector<unsigned char>;
 
