@@ -147,43 +147,36 @@ for i in 1 2 3; do
   expect_file "and undone as one step ($i)" "$want"
 done
 
-# --- the arrow keys, once a split is shown
-expect_soon "a split is shown for all 37 numbers" 37 bets
-keys Up
-expect_soon "Up keeps the charted side, as the up arrow" yes fewer_than 37
-up=$(bets)
-keys Down
-expect_soon "then Down keeps the other side, as the down arrow" yes fewer_than "$up"
-expect_eq "$(hexbytes "$app/zuno.val")" "$want" "the arrow keys change no result"
-
-# --- the keypad's keys for the three buttons of the split
-keys 0
+# --- the arrow keys, and the keypad's keys for the three buttons, once a split is shown
+# arrow_keys UP DOWN NAME: UP keeps the charted side of all 37, then DOWN the other one.
+arrow_keys() {
+  expect_soon "a split is shown for all 37 numbers" 37 bets
+  keys "$1"
+  expect_soon "$3 $1 keeps the charted side, as the up arrow" yes fewer_than 37
+  local up; up=$(bets)
+  keys "$2"
+  expect_soon "then $2 keeps the other side, as the down arrow" yes fewer_than "$up"
+  expect_eq "$(hexbytes "$app/zuno.val")" "$want" "the $3 keys change no result"
+}
+arrow_keys Up Down arrow
+keys 0 # a new result: all 37 numbers again
 want="$want 00"
-expect_soon "a new result starts from all 37 numbers" 37 bets
 # chart_and_labels: what the chart and the arrows show, as one checksum.
 chart_and_labels() { shot "$W" "$app/split.png" && "$CONVERT" "$app/split.png" -crop 280x200+0+0 +repage rgb:- | md5sum; }
-before=$(chart_and_labels)
-changed=
-for _ in 1 2 3; do # a new split may chart like the last one: a few tries
-  keys m
-  settled "$W"
-  [[ "$(chart_and_labels)" != "$before" ]] && { changed=yes; break; }
-done
-expect_eq "$changed" yes "M shows another split"
-before=$(chart_and_labels); changed=
-for _ in 1 2 3; do
-  keys KP_Add
-  settled "$W"
-  [[ "$(chart_and_labels)" != "$before" ]] && { changed=yes; break; }
-done
-expect_eq "$changed" yes "keypad + shows another split"
-expect_eq "$(bets)" 37 "and keeps the bets"
-keys KP_Divide
-expect_soon "keypad / keeps the charted side, as the up arrow" yes fewer_than 37
-up=$(bets)
-keys KP_Multiply
-expect_soon "keypad * keeps the other side, as the down arrow" yes fewer_than "$up"
-expect_eq "$(hexbytes "$app/zuno.val")" "$want" "the keypad's keys change no result"
+# another_split KEY: KEY shows another split (one may chart like the last: a few tries).
+another_split() {
+  local before changed= _
+  before=$(chart_and_labels)
+  for _ in 1 2 3; do
+    keys "$1"
+    settled "$W"
+    [[ "$(chart_and_labels)" != "$before" ]] && { changed=yes; break; }
+  done
+  expect_eq "$changed" yes "$1 shows another split"
+}
+another_split m
+another_split KP_Add
+arrow_keys KP_Divide KP_Multiply keypad
 # Each result now starts a search that holds the program up to 0.8 s: the keys
 # typed meanwhile wait in the queue, and still give their results in order.
 keys 5 1 2 3 7
