@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
-#include <thread>
 #include <unordered_set>
 
 namespace {
@@ -219,19 +217,23 @@ TEST(SeenSet, AgreesWithAPlainSetThroughEveryLayoutAndGrowth) {
   }
 }
 
-// clear() stops growth under way on the helper thread wherever it has got to
-// (a wide table's rehash, the change to compact lines, a doubling in place,
-// the stash's rehash): the set is empty after it and records correctly again.
+// clear() stops growth under way on the helper thread wherever it has got to:
+// the set is empty after it and records correctly again. The growth here
+// checks for a stop 132 times; the cases stop it before it starts, while
+// table 0 doubles in place, while table 1 changes to compact lines (the wide
+// lines' rehash), in the restash, while the stash's new region is faulted in,
+// in the stash's rehash, and not at all.
 TEST(SeenSet, ClearStopsGrowthUnderWay) {
-  for (int waitUs : {0, 300, 3000, 30000}) {
-    SCOPED_TRACE(waitUs);
+  for (long check : {0L, 10L, 25L, 121L, 126L, 131L, 1L << 40}) {
+    SCOPED_TRACE(check);
     seenSet s(size_t{1} << 30, 1000);
     std::mt19937_64 g(31);
     for (int i = 0; i < 1900000; ++i) s.insert(keyAt(i % 8 == 0, static_cast<uint32_t>(g())));
     s.sawSearch(size_t{8} << 20); // enough ahead that every table grows
+    seenSet::stopGrowthAtCheck(check);
     s.growAhead();
-    std::this_thread::sleep_for(std::chrono::microseconds(waitUs)); // a different point of the growth each time
     s.clear();
+    seenSet::stopGrowthAtCheck(-1);
     EXPECT_EQ(s.size(), 0u);
     std::unordered_set<uint64_t> plain;
     for (int i = 0; i < 100000; ++i) {
