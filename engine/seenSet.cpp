@@ -37,6 +37,15 @@ seenSet::seenSet(const seenSet& other) {
     std::memcpy(m, o.lines, (o.lineMask + size_t{1}) * kSlotsPerLine * sizeof(uint32_t));
   }
   if (!stash_.copyOf(other.stash_)) fail();
+  if (other.filter_.words) {
+    char* m = mapRegion(other.filterMapped_, false);
+    if (!m) fail();
+    std::memcpy(m, other.filter_.words, other.filterMapped_);
+    filter_ = other.filter_;
+    filterMapped_ = other.filterMapped_;
+    filter_.words = reinterpret_cast<uint64_t*>(m);
+    filtered_ = other.filtered_;
+  }
 }
 
 seenSet& seenSet::operator=(const seenSet& other) {
@@ -46,6 +55,9 @@ seenSet& seenSet::operator=(const seenSet& other) {
     release();
     for (int i = 0; i < kParts; ++i) std::swap(parts_[i], copy.parts_[i]);
     stash_.swap(copy.stash_);
+    std::swap(filter_, copy.filter_);
+    std::swap(filtered_, copy.filtered_);
+    std::swap(filterMapped_, copy.filterMapped_);
     wideMax_ = copy.wideMax_;
     compactMax_ = copy.compactMax_;
     ahead_ = copy.ahead_;
@@ -65,6 +77,7 @@ void seenSet::release() {
     p = seenPart{};
   }
   stash_.release();
+  dropFilter();
 }
 
 uint64_t seenSet::mix(uint64_t key) { return mixKey(key); }
@@ -98,7 +111,19 @@ seenPart* seenSet::parts() {
 
 bool seenSet::insert(uint64_t key) {
   settled();
-  return insertMixed<plainLines>(parts_, mixKey(key), *this);
+  struct own {
+    seenSet& set;
+    void makeRoom(int i) { set.makeRoom(i); }
+    bool stashInsert(int i, uint64_t h) { return set.stashInsert(i, h); }
+    const filterView& filter() const { return set.filter_; }
+    void recorded(uint64_t h) { addToFilter(set.filter_, h); }
+  } me{*this};
+  return insertMixed<plainLines>(parts_, mixKey(key), me);
+}
+
+seenSet::filterView seenSet::filter() const {
+  settled();
+  return filter_;
 }
 
 bool seenSet::contains(uint64_t key) const {
@@ -136,5 +161,5 @@ size_t seenSet::heldBytes() const {
   size_t n = sizeof(*this);
   for (const seenPart& p : parts_)
     if (p.lines != seenPart::noLines) n += (p.lineMask + size_t{1}) * kSlotsPerLine * sizeof(uint32_t);
-  return n + stash_.bytes();
+  return n + stash_.bytes() + filterMapped_;
 }

@@ -64,6 +64,10 @@ public:
   // (on by default; the benchmark compares).
   static void askHugePages(bool on);
 
+  // Whether sets build their filter at the bound from now on (on by default;
+  // the benchmark compares).
+  static void askFilter(bool on);
+
   // For tests: memory maps asked for from now on fail once `maps` more have
   // succeeded (-1: never).
   static void refuseMapsAfter(long maps);
@@ -125,6 +129,17 @@ public:
   seenPart* parts();
   bool makeRoom(int i);
   bool stashInsert(int i, uint64_t h);
+  // Once no table can grow, a bit array in front of the tables: a key whose
+  // bit is clear is not in the set (see seenLine.h). `words` is there while it
+  // is built (a key recorded must set its bit), `complete` once it holds every
+  // key. It comes on the helper thread, a part in each idle time, and goes
+  // with clear().
+  struct filterView {
+    uint64_t* words;
+    int shift; // a key's bit is (h * kFilterMul) >> shift
+    bool complete;
+  };
+  filterView filter() const;
   // Where the stash would hold mixed key h (for prefetching; see seenStash).
   using stashView = seenStash::view;
   stashView stash() const;
@@ -157,10 +172,18 @@ private:
   bool stopped() const { return growth_.stopped(); }
 
   seenPart parts_[kParts];
+  size_t filterBytes() const { return size_t{compactMax_} * 256; } // a sixteenth of the bound
+  bool filterDue() const;
+  void buildFilter(double msLeft);
+  void dropFilter();
+
   uint32_t wideMax_ = 0, compactMax_ = 0; // most lines of a table in each layout (0: none compact)
   size_t ahead_ = 0;
   bool followLimits_ = false;
 
   seenStash stash_;
+  filterView filter_{nullptr, 64, false};
+  size_t filterMapped_ = 0;
+  int filtered_ = 0; // tables whose keys are in the filter (kParts + 1: the stash's too)
   mutable growthThread growth_;
 };

@@ -1,6 +1,7 @@
 #include <sys/mman.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 
@@ -193,7 +194,7 @@ void seenSet::reserve(size_t more) {
 void seenSet::growAhead() {
   settled();
   const size_t more = ahead_;
-  if (!growthDue(more, true)) return; // most searches: no thread to start
+  if (!growthDue(more, true) && !filterDue()) return; // most searches: no thread to start
   growth_.start([this, more] { grow(more, true); });
 }
 
@@ -226,8 +227,9 @@ bool seenSet::growthDue(size_t more, bool idle) const {
 void seenSet::grow(size_t more, bool idle) {
   const auto start = std::chrono::steady_clock::now();
   // The limits are read only when there is growth to bound: it takes a few files.
-  if (!growthDue(more, idle)) return;
+  if (!growthDue(more, idle) && !(idle && filterDue())) return;
   if (followLimits_) setBound(seenBoundFor(currentLimits(), heldBytes()));
+  if (filter_.words && filterMapped_ != filterBytes()) dropFilter(); // tables may grow again
   const size_t perPart = shareOf(more);
   // Tables big enough for a doubling to take a while, well filled, fullest first.
   int early[kParts];
@@ -263,6 +265,73 @@ void seenSet::grow(size_t more, bool idle) {
   // The stash grows ahead of need too: a rehash of millions of keys inside a
   // search would hold a press up.
   if (!stopped()) stash_.room(stash_.size() + stashShareOf(more), true, [this] { return stopped(); });
+  if (idle && !stopped() && filterDue())
+    buildFilter(200 - std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+}
+
+// --- the filter
+
+// Once every table is as big as it may be: until then a table's growth would
+// have to move its keys' bits along.
+namespace {
+std::atomic<bool> filterWanted{true};
+} // namespace
+
+void seenSet::askFilter(bool on) { filterWanted = on; }
+
+bool seenSet::filterDue() const {
+  if (!compactMax_ || filtered_ > kParts || !filterWanted) return false;
+  for (const seenPart& p : parts_)
+    if (!p.compact || p.lineMask + 1 < compactMax_) return false;
+  return true;
+}
+
+// Puts the keys of the tables and then the stash in the filter, for about
+// msLeft ms; the next idle time goes on where this one stopped.
+void seenSet::buildFilter(double msLeft) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto stop = [&] {
+    return stopped() || std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() > msLeft;
+  };
+  if (!filter_.words) {
+    const size_t bytes = filterBytes();
+    char* m = mapRegion(bytes, false);
+    if (!m) return;
+    if (!populate(m, bytes, [this] { return stopped(); })) {
+      munmap(m, bytes);
+      return;
+    }
+    filter_ = {reinterpret_cast<uint64_t*>(m), __builtin_clzll(bytes * 8) + 1, false};
+    filterMapped_ = bytes;
+    filtered_ = 0;
+  }
+  for (; filtered_ < kParts; ++filtered_) {
+    const seenPart& p = parts_[filtered_];
+    const uint64_t table = uint64_t(filtered_) << 32;
+    if (p.hasZero) addToFilter(filter_, table);
+    for (uint32_t line = 0; line <= p.lineMask; ++line) {
+      if ((line & 0xffff) == 0 && stop()) return;
+      // The home line gives v's top bits, the slot its low 16: they overlap
+      // where the line has fewer than 16 bits' worth of lines below it.
+      const uint16_t* slots = line16(p, line);
+      for (int s = 0; s < kRemaindersPerLine && slots[s] != 0; ++s)
+        addToFilter(filter_, table | uint64_t{line} << p.shift | slots[s]);
+    }
+  }
+  const seenStash::view stash = stash_.slots();
+  for (size_t s = 0; stash.slots && s <= stash.mask; ++s) {
+    if ((s & 0xfffff) == 0 && stopped()) return;
+    if (stash.slots[s] != 0) addToFilter(filter_, stash.slots[s] - 1);
+  }
+  filtered_ = kParts + 1;
+  filter_.complete = true;
+}
+
+void seenSet::dropFilter() {
+  if (filter_.words) munmap(filter_.words, filterMapped_);
+  filter_ = {nullptr, 64, false};
+  filterMapped_ = 0;
+  filtered_ = 0;
 }
 
 void seenSet::clear() {
@@ -277,7 +346,7 @@ void seenSet::clear() {
     char* at;
     size_t bytes;
   };
-  std::array<range, kParts + 1> tails{};
+  std::array<range, kParts + 2> tails{};
   int count = 0;
   for (seenPart& p : parts_) {
     if (ownsLines(p) && (p.used > 0 || p.mapped != size_t{keep} * kLineBytes)) {
@@ -293,6 +362,10 @@ void seenSet::clear() {
   }
   const seenStash::region stash = stash_.takeRegion();
   if (stash.at) tails[count++] = {stash.at, stash.bytes};
+  if (filter_.words) tails[count++] = {reinterpret_cast<char*>(filter_.words), filterMapped_};
+  filter_ = {nullptr, 64, false};
+  filterMapped_ = 0;
+  filtered_ = 0;
   // A helper thread hands the old pages back, so that a new result costs the
   // same at any size. It touches nothing but these unmapped ranges.
   const auto unmapTails = [tails, count] {

@@ -243,3 +243,58 @@ TEST(SeenSet, ClearStopsGrowthUnderWay) {
     for (uint64_t k : plain) ASSERT_TRUE(s.contains(k));
   }
 }
+
+// At the bound (the smallest with compact lines) every table is as big as it
+// may be and a filter of the keys comes in front of them. Table 0 then fills
+// to its limit: its new keys are answered behind the filter, new every time
+// and never recorded, while the keys there stay found (lines, stash, the
+// key whose stored bits are 0), and clear() drops the filter with the tables.
+TEST(SeenSet, AtItsBoundAFilterAnswersForAFullTable) {
+  const size_t bound = size_t{256} << 20;
+  seenSet s(bound, 1000);
+  std::mt19937_64 g(41);
+  std::vector<uint64_t> known;
+  // Table 0 holds odd stored bits until it is full; the probes below are even.
+  const auto fillKey = [&](uint64_t part, uint32_t v) { return keyAt(part, part == 0 ? v | 1u : v); };
+  for (int round = 0; round < 200 && !s.filter().complete; ++round) {
+    for (int i = 0; i < 500000; ++i) {
+      const uint64_t k = fillKey(g() % seenSet::kParts, static_cast<uint32_t>(g()));
+      s.insert(k);
+      if (i % 5000 == 0) known.push_back(k);
+    }
+    s.sawSearch(250000);
+    s.growAhead();
+  }
+  ASSERT_TRUE(s.filter().complete);
+  std::unordered_set<uint32_t> crowd;
+  known.push_back(keyAt(0, 0));
+  s.insert(known.back());
+  while (s.parts()[0].used < s.parts()[0].limit) {
+    const uint32_t v = static_cast<uint32_t>(g()) & (crowd.size() % 50 ? ~0u : 0xffff0000u);
+    if (v != 0 && s.insert(keyAt(0, v))) crowd.insert(v);
+  }
+  ASSERT_GT(s.stashed(), 0u);
+  for (uint32_t v : crowd)
+    if (v % 97 == 0) known.push_back(keyAt(0, v));
+  const size_t size = s.size();
+  for (uint64_t k : known) {
+    ASSERT_TRUE(s.contains(k)) << k;
+    ASSERT_FALSE(s.insert(k)) << k;
+  }
+  for (int i = 0; i < 200000; ++i) {
+    const uint32_t v = static_cast<uint32_t>(g()) & ~1u & (i % 50 ? ~0u : 0xffff0000u);
+    if (v == 0 || crowd.count(v)) continue;
+    ASSERT_FALSE(s.contains(keyAt(0, v))) << v;
+    ASSERT_TRUE(s.insert(keyAt(0, v))) << v;
+  }
+  EXPECT_EQ(s.size(), size);
+  EXPECT_LE(s.bytes(), bound + sizeof(seenSet));
+
+  s.clear();
+  EXPECT_FALSE(s.filter().complete);
+  EXPECT_EQ(s.filter().words, nullptr);
+  seenSet fresh(bound, s.ahead());
+  fresh.reserve(fresh.ahead());
+  EXPECT_LE(s.bytes(), fresh.bytes()); // back to what an empty set takes
+  for (uint64_t k : known) ASSERT_TRUE(s.insert(k));
+}
