@@ -63,7 +63,8 @@ seenPart tableIn(char* m, size_t mapped, uint32_t lines, bool compact, const see
 } // namespace
 
 // Wide tables may take the whole bound. Compact ones take half of it, the
-// rest left for the stash; they are worth having only from kCompactLines on.
+// rest left for the stash (about an eighth when full) and the filter (a sixteenth);
+// they are worth having only from kCompactLines on.
 void seenSet::setBound(size_t boundBytes) {
   const size_t perPart = boundBytes / kParts / kLineBytes;
   wideMax_ = powerAtMost(perPart, uint32_t{1} << 26);
