@@ -395,11 +395,42 @@ void pressLatency(benchmark::State& state) {
 }
 BENCHMARK(pressLatency)->ArgNames({"presses", "gapMs"})->Args({60, 700})->Args({250, 700})->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// 150 searches in a row on the real clock (u = 20), the seen set growing to
-// its bound: the median judged over the last 30 against the floor's box, the
-// resident memory per recorded entry at the end; then what a new result costs
-// there (the set's clear and the next search's growth ahead of need) and the
-// memory it gives back.
+// What one prefetched random read of a table of `mib` MiB costs now, in ns,
+// each read after a little work as a search's lookups come (see memoryProbe).
+class memoryProbeTable {
+public:
+  explicit memoryProbeTable(size_t mib) : mem_((mib << 20) / 8, 1), at_(1 << 16) {
+    std::mt19937 g(7);
+    for (uint32_t& a : at_) a = static_cast<uint32_t>(g() % (mem_.size() / 8));
+  }
+  double readNs() {
+    uint64_t acc = 1;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (size_t i = 0; i + 32 < at_.size(); ++i) {
+      __builtin_prefetch(&mem_[size_t{at_[i + 32]} * 8]);
+      for (int k = 0; k < 24; ++k) acc = acc * 0x9e3779b97f4a7c15ull + static_cast<uint64_t>(k);
+      acc += mem_[size_t{at_[i]} * 8];
+    }
+    benchmark::DoNotOptimize(acc);
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+           static_cast<double>(at_.size() - 32);
+  }
+
+private:
+  std::vector<uint64_t> mem_;
+  std::vector<uint32_t> at_;
+};
+
+// Searches at the seen set's bound (u = 20): the set filled to its bound by
+// searches of a few million candidates each (as some 250 presses fill it, in
+// a fraction of their time), then 60 searches on the real clock, each followed by
+// a floor box and a memory probe so that both see the same moment of a shared
+// machine: the median over the last 30 presses of each press's judged count
+// against its own floor box, with the probe's median beside it (a slow period
+// of the host's memory shows there). The set's growth ahead of need ends
+// before the floor box starts. Then the resident memory per recorded entry,
+// what a new result costs there (the set's clear and the next search's growth
+// ahead of need) and the memory it gives back.
 void searchesToTheBound(benchmark::State& state) {
   const benchCase c = makeCase(20);
   const auto newResult = [&](seenSet& seen) {
@@ -408,26 +439,41 @@ void searchesToTheBound(benchmark::State& state) {
     seen.reserve(seen.ahead());
     return msDouble(std::chrono::steady_clock::now() - t0).count();
   };
+  memoryProbeTable probe(512), cached(8);
   for (auto _ : state) {
     const size_t rssBefore = residentBytes();
-    // The floor before and after the searches, the better of the two: other
-    // work on a shared machine comes and goes.
-    double floor = floorSetsPerBox();
     seenSet seen;
+    mtBatch other(4242u);
+    budgetClock fill(size_t{8} << 20);
+    for (size_t before = 1; seen.size() != before;) {
+      before = seen.size();
+      searchOnBudget(c, seen, other, fill);
+    }
     mtBatch rng;
-    std::vector<double> judged;
-    for (int press = 0; press < 150; ++press) {
+    std::vector<double> judged, floors, ratio, probeNs;
+    for (int press = 0; press < 60; ++press) {
       steadyMsClock clock;
       judged.push_back(static_cast<double>(searchSplit(c.rolls, c.bets, seen, rng, clock).judged));
+      benchmark::DoNotOptimize(seen.size()); // waits for the growth ahead of need
+      floors.push_back(floorSetsPerBox());
+      ratio.push_back(judged.back() / floors.back());
+      probeNs.push_back(probe.readNs());
     }
-    floor = std::max(floor, floorSetsPerBox());
-    const double last30 = quantile(std::vector<double>(judged.end() - 30, judged.end()), 0.5);
+    const auto last30 = [](const std::vector<double>& v, double q) {
+      return quantile(std::vector<double>(v.end() - 30, v.end()), q);
+    };
     const size_t rss = residentBytes() - rssBefore;
-    state.counters["last30Median"] = last30;
-    state.counters["floorSets"] = floor;
-    state.counters["last30/floor"] = last30 / floor;
+    state.counters["last30Median"] = last30(judged, 0.5);
+    state.counters["floorSets"] = last30(floors, 0.5);
+    state.counters["last30/floor"] = last30(ratio, 0.5);
+    state.counters["last30/floorMin"] = last30(ratio, 0);
+    state.counters["last30/floorMax"] = last30(ratio, 1);
+    state.counters["probe512Ns"] = last30(probeNs, 0.5);
+    state.counters["probe8Ns"] = cached.readNs();
     state.counters["entries"] = static_cast<double>(seen.size());
     state.counters["boundMiB"] = static_cast<double>(seen.bound()) / (1 << 20);
+    state.counters["setMiB"] = static_cast<double>(seen.bytes()) / (1 << 20);
+    state.counters["setBytes/entry"] = static_cast<double>(seen.bytes()) / static_cast<double>(seen.size());
     state.counters["rssMiB"] = static_cast<double>(rss) / (1 << 20);
     state.counters["rssBytes/entry"] = static_cast<double>(rss) / static_cast<double>(seen.size());
     state.counters["newResultMs"] = newResult(seen);
@@ -435,6 +481,40 @@ void searchesToTheBound(benchmark::State& state) {
     state.counters["rssAfterNewResultMiB"] = static_cast<double>(residentBytes() - rssBefore) / (1 << 20);
   }
 }
+
+// At the bound, a seen set with its filter against one without, searches of
+// a fixed number of candidates in turn (u = 20): ns per judged candidate.
+void filterAtTheBound(benchmark::State& state) {
+  const benchCase c = makeCase(20);
+  seenSet sets[2];
+  for (int k = 0; k < 2; ++k) {
+    seenSet::askFilter(k == 0);
+    mtBatch other(4242u);
+    budgetClock fill(size_t{8} << 20);
+    for (size_t before = 1; sets[k].size() != before;) {
+      before = sets[k].size();
+      searchOnBudget(c, sets[k], other, fill);
+    }
+    for (int i = 0; i < 10; ++i) searchOnBudget(c, sets[k], other, fill); // the filter's build
+  }
+  mtBatch rng[2];
+  budgetClock clock(size_t{1} << 20);
+  long long judged[2] = {0, 0};
+  double seconds[2] = {0, 0};
+  for (auto _ : state) {
+    for (int k = 0; k < 2; ++k) {
+      seenSet::askFilter(k == 0);
+      const auto t0 = std::chrono::steady_clock::now();
+      judged[k] += searchOnBudget(c, sets[k], rng[k], clock);
+      seconds[k] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+  }
+  seenSet::askFilter(true);
+  state.counters["filterNs"] = 1e9 * seconds[0] / static_cast<double>(judged[0]);
+  state.counters["noFilterNs"] = 1e9 * seconds[1] / static_cast<double>(judged[1]);
+  state.counters["filterMiB"] = static_cast<double>(sets[0].bytes() - sets[1].bytes()) / (1 << 20);
+}
+BENCHMARK(filterAtTheBound)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(realSearches)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(realSearchesHugeAgainstSmall)->Iterations(1)->Unit(benchmark::kMillisecond);

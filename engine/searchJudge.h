@@ -5,6 +5,7 @@
 // wide-instruction copy for the others.
 #include <cstdint>
 
+#include "engine/seenLine.h"
 #include "engine/splitSearch.h"
 
 namespace {
@@ -106,21 +107,10 @@ inline int probeAnswer(uint64_t eq, uint64_t free, int bits) {
   return free ? __builtin_ctzll(free) / bits : 32;
 }
 
-// The seen set's key mixing (seenSet::mix), a copy of internal linkage.
-constexpr uint64_t kKeyMask = (uint64_t{1} << 37) - 1;
-inline uint64_t mixKey(uint64_t key) {
-  uint64_t x = key & kKeyMask;
-  x ^= x >> 18;
-  x = (x * 0x9e3779b97f4a7c15ull) & kKeyMask;
-  x ^= x >> 17;
-  x = (x * 0xbf58476d1ce4e5b9ull) & kKeyMask;
-  x ^= x >> 19;
-  return x;
-}
-
-// The pieces a path gives the search (searchPath.inc), in plain code; a path
-// derives its own and replaces those it does better.
-struct plainPieces {
+// The pieces a path gives the search (searchPath.inc), in plain code, with
+// the seen set's line comparisons (plainLines); a path derives its own and
+// replaces those it does better.
+struct plainPieces : plainLines {
   // res[j] = out[j] % 37 for the 624 outputs of a block.
   static void residues(const uint32_t* out, uint8_t* res) {
     for (int j = 0; j < 624; ++j) res[j] = static_cast<uint8_t>(out[j] % 37u);
@@ -137,23 +127,6 @@ struct plainPieces {
   // 18 different numbers are set, if the path has a faster way than one at a
   // time; the search takes the rest one at a time.
   static void finish(uint64_t&, const uint8_t*, int&, int) {}
-  // In a compact seen-set line (32 slots, filled from the front): -1 when
-  // `rem` is there, else the first free slot (32: none).
-  static int probe16(const uint16_t* slots, uint16_t rem) {
-    for (int s = 0; s < 32; ++s) {
-      if (slots[s] == rem) return -1;
-      if (slots[s] == 0) return s;
-    }
-    return 32;
-  }
-  // Of a wide seen-set line's 16 slots: those equal to v (bit s for slot s), and the free ones.
-  static void lineMasks(const uint32_t* slots, uint32_t v, unsigned& eq, unsigned& free) {
-    eq = free = 0;
-    for (int s = 0; s < 16; ++s) {
-      eq |= unsigned(slots[s] == v) << s;
-      free |= unsigned(slots[s] == 0) << s;
-    }
-  }
 };
 
 } // namespace

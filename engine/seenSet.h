@@ -1,8 +1,9 @@
 #pragma once
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <thread>
+
+#include "engine/seenGrowth.h"
+#include "engine/seenStash.h"
 
 // One of the seen set's 32 tables, in one of two layouts of 64-byte lines:
 // - wide: 16 four-byte slots a line holding the stored bits v, probing on to
@@ -37,6 +38,15 @@ struct seenPart {
 // without recording, it never throws. Tables grow ahead of need, in reserve()
 // or on a helper thread started by growAhead() in the idle time after a
 // search, and clear() gives the memory back.
+//
+// Growth on the helper thread: every member waits for it to end (clear(),
+// assignment and the destructor stop it first), except ahead() and
+// sawSearch(), which only touch what the thread never reads.
+//
+// The code is in files by job: seenSet.cpp (the set's interface), seenTables.cpp
+// (the tables and their growth), seenStash.cpp, seenMemory.cpp (mapping and
+// huge pages), seenGrowth.cpp (the helper thread); seenLine.h holds the key
+// mixing, lookup and insert that the search paths share.
 class seenSet {
 public:
   static constexpr int kSlotsPerLine = 16;      // wide layout
@@ -54,9 +64,17 @@ public:
   // (on by default; the benchmark compares).
   static void askHugePages(bool on);
 
+  // Whether sets build their filter at the bound from now on (on by default;
+  // the benchmark compares).
+  static void askFilter(bool on);
+
   // For tests: memory maps asked for from now on fail once `maps` more have
   // succeeded (-1: never).
   static void refuseMapsAfter(long maps);
+  // For tests: growth started by growAhead() from now on stops at its
+  // `check`-th check for a stop (counted from 0), as if clear() had come just
+  // then, and not before (-1: when clear() comes).
+  static void stopGrowthAtCheck(long check) { growthThread::stopAtCheck(check); }
 
   static constexpr size_t kAhead = size_t{4} << 20;
 
@@ -84,15 +102,17 @@ public:
   // the 32 tables of a large set double over several calls, not all in one.
   void reserve(size_t more);
   // The same for reserve(ahead()) on a helper thread, from now until the set
-  // is next used (every other member waits for it), with as many early
-  // doublings as about 200 ms allow. Without a thread to be had, the next
-  // reserve() does the work.
+  // is next used, with as many early doublings as about 200 ms allow. Without
+  // a thread to be had, the next reserve() does the work.
   void growAhead();
 
   // Inserts the search expects between two reserve() calls: twice the most a
-  // search has judged, at least what the constructor was given.
+  // search has judged, at least what the constructor was given. (Neither
+  // waits for growth: growAhead() hands its thread a copy.)
   size_t ahead() const { return ahead_; }
-  void sawSearch(size_t judged);
+  void sawSearch(size_t judged) {
+    if (2 * judged > ahead_) ahead_ = 2 * judged;
+  }
 
   // Empties the set and gives back the memory beyond what reserve(ahead())
   // would take for an empty set. Growth under way is abandoned.
@@ -104,38 +124,31 @@ public:
 
   // For the search paths: the tables; growth of table i when it is at its
   // limit (false when the bound or the system forbids it); and the stash's
-  // insert for the key h (mixed) of compact table i.
-  // (Out of line, as all that the paths call: see searchJudge.h.)
+  // insert for the key h (mixed) of compact table i (see insertMixed in
+  // seenLine.h). (Out of line, as all that the paths call: see seenLine.h.)
   seenPart* parts();
   bool makeRoom(int i);
   bool stashInsert(int i, uint64_t h);
-  // Where the stash would hold h: slots[((h * kStashMul) >> kStashShift) & mask]
-  // first (for prefetching; valid until the stash next grows).
-  struct stashView {
-    const uint64_t* slots;
-    size_t mask;
+  // Once no table can grow, a bit array in front of the tables: a key whose
+  // bit is clear is not in the set (see seenLine.h). `words` is there while it
+  // is built (a key recorded must set its bit), `complete` once it holds every
+  // key. It comes on the helper thread, a part in each idle time, and goes
+  // with clear().
+  struct filterView {
+    uint64_t* words;
+    int shift; // a key's bit is (h * kFilterMul) >> shift
+    bool complete;
   };
+  filterView filter() const;
+  // Where the stash would hold mixed key h (for prefetching; see seenStash).
+  using stashView = seenStash::view;
   stashView stash() const;
-  static constexpr uint64_t kStashMul = 0x9e3779b97f4a7c15ull;
-  static constexpr int kStashShift = 20;
 
-  // The key mixing, a bijection on 37 bits (that is what lets a table keep only
-  // 32 of them), and its inverse.
-  static uint64_t mix(uint64_t key) {
-    // Odd multipliers and right xor-shifts are each invertible modulo 2^37.
-    uint64_t x = key & kKeyMask;
-    x ^= x >> 18;
-    x = (x * kMul1) & kKeyMask;
-    x ^= x >> 17;
-    x = (x * kMul2) & kKeyMask;
-    x ^= x >> 19;
-    return x;
-  }
+  // The key mixing, a bijection on 37 bits (mixKey in seenLine.h), and its inverse.
+  static uint64_t mix(uint64_t key);
   static uint64_t unmix(uint64_t h);
 
 private:
-  static constexpr uint64_t kKeyMask = (uint64_t{1} << 37) - 1;
-  static constexpr uint64_t kMul1 = 0x9e3779b97f4a7c15ull, kMul2 = 0xbf58476d1ce4e5b9ull;
 
   void setBound(size_t boundBytes);
   uint32_t largest() const { return compactMax_ ? compactMax_ : wideMax_; }
@@ -149,26 +162,28 @@ private:
   void grow(size_t more, bool idle);
   size_t heldBytes() const;
   bool stashFind(uint64_t h) const;
-  bool stashAdd(uint64_t h);
-  bool stashRoom(size_t entries, bool populateNow);
   size_t stashShareOf(size_t more) const;
   void restash();
-  template <class F>
-  void stashErase(F leave);
+  void unstash(int i);
   void release();
-  void waitForGrowth() const;
-  bool stopped() const { return stop_.load(std::memory_order_relaxed); }
+  // Waits for growth on the helper thread: the first thing every member
+  // but ahead() and sawSearch() does.
+  void settled() const { growth_.finish(); }
+  bool stopped() const { return growth_.stopped(); }
 
   seenPart parts_[kParts];
+  size_t filterBytes() const { return size_t{compactMax_} * 256; } // a sixteenth of the bound
+  bool filterDue() const;
+  void buildFilter(double msLeft);
+  void dropFilter();
+
   uint32_t wideMax_ = 0, compactMax_ = 0; // most lines of a table in each layout (0: none compact)
   size_t ahead_ = 0;
   bool followLimits_ = false;
 
-  // Exact keys (h + 1, 0 marking a free slot) that a compact table's line
-  // cannot hold, in open addressing.
-  uint64_t* stash_ = nullptr;
-  size_t stashMask_ = 0, stashUsed_ = 0;
-
-  mutable std::thread grower_;
-  std::atomic<bool> stop_{false};
+  seenStash stash_;
+  filterView filter_{nullptr, 64, false};
+  size_t filterMapped_ = 0;
+  int filtered_ = 0; // tables whose keys are in the filter (kParts + 1: the stash's too)
+  mutable growthThread growth_;
 };

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
-#include <thread>
 #include <unordered_set>
 
 namespace {
@@ -219,19 +217,23 @@ TEST(SeenSet, AgreesWithAPlainSetThroughEveryLayoutAndGrowth) {
   }
 }
 
-// clear() stops growth under way on the helper thread wherever it has got to
-// (a wide table's rehash, the change to compact lines, a doubling in place,
-// the stash's rehash): the set is empty after it and records correctly again.
+// clear() stops growth under way on the helper thread wherever it has got to:
+// the set is empty after it and records correctly again. The growth here
+// checks for a stop 132 times; the cases stop it before it starts, while
+// table 0 doubles in place, while table 1 changes to compact lines (the wide
+// lines' rehash), in the restash, while the stash's new region is faulted in,
+// in the stash's rehash, and not at all.
 TEST(SeenSet, ClearStopsGrowthUnderWay) {
-  for (int waitUs : {0, 300, 3000, 30000}) {
-    SCOPED_TRACE(waitUs);
+  for (long check : {0L, 10L, 25L, 121L, 126L, 131L, 1L << 40}) {
+    SCOPED_TRACE(check);
     seenSet s(size_t{1} << 30, 1000);
     std::mt19937_64 g(31);
     for (int i = 0; i < 1900000; ++i) s.insert(keyAt(i % 8 == 0, static_cast<uint32_t>(g())));
     s.sawSearch(size_t{8} << 20); // enough ahead that every table grows
+    seenSet::stopGrowthAtCheck(check);
     s.growAhead();
-    std::this_thread::sleep_for(std::chrono::microseconds(waitUs)); // a different point of the growth each time
     s.clear();
+    seenSet::stopGrowthAtCheck(-1);
     EXPECT_EQ(s.size(), 0u);
     std::unordered_set<uint64_t> plain;
     for (int i = 0; i < 100000; ++i) {
@@ -240,4 +242,59 @@ TEST(SeenSet, ClearStopsGrowthUnderWay) {
     }
     for (uint64_t k : plain) ASSERT_TRUE(s.contains(k));
   }
+}
+
+// At the bound (the smallest with compact lines) every table is as big as it
+// may be and a filter of the keys comes in front of them. Table 0 then fills
+// to its limit: its new keys are answered behind the filter, new every time
+// and never recorded, while the keys there stay found (lines, stash, the
+// key whose stored bits are 0), and clear() drops the filter with the tables.
+TEST(SeenSet, AtItsBoundAFilterAnswersForAFullTable) {
+  const size_t bound = size_t{256} << 20;
+  seenSet s(bound, 1000);
+  std::mt19937_64 g(41);
+  std::vector<uint64_t> known;
+  // Table 0 holds odd stored bits until it is full; the probes below are even.
+  const auto fillKey = [&](uint64_t part, uint32_t v) { return keyAt(part, part == 0 ? v | 1u : v); };
+  for (int round = 0; round < 200 && !s.filter().complete; ++round) {
+    for (int i = 0; i < 500000; ++i) {
+      const uint64_t k = fillKey(g() % seenSet::kParts, static_cast<uint32_t>(g()));
+      s.insert(k);
+      if (i % 5000 == 0) known.push_back(k);
+    }
+    s.sawSearch(250000);
+    s.growAhead();
+  }
+  ASSERT_TRUE(s.filter().complete);
+  std::unordered_set<uint32_t> crowd;
+  known.push_back(keyAt(0, 0));
+  s.insert(known.back());
+  while (s.parts()[0].used < s.parts()[0].limit) {
+    const uint32_t v = static_cast<uint32_t>(g()) & (crowd.size() % 50 ? ~0u : 0xffff0000u);
+    if (v != 0 && s.insert(keyAt(0, v))) crowd.insert(v);
+  }
+  ASSERT_GT(s.stashed(), 0u);
+  for (uint32_t v : crowd)
+    if (v % 97 == 0) known.push_back(keyAt(0, v));
+  const size_t size = s.size();
+  for (uint64_t k : known) {
+    ASSERT_TRUE(s.contains(k)) << k;
+    ASSERT_FALSE(s.insert(k)) << k;
+  }
+  for (int i = 0; i < 200000; ++i) {
+    const uint32_t v = static_cast<uint32_t>(g()) & ~1u & (i % 50 ? ~0u : 0xffff0000u);
+    if (v == 0 || crowd.count(v)) continue;
+    ASSERT_FALSE(s.contains(keyAt(0, v))) << v;
+    ASSERT_TRUE(s.insert(keyAt(0, v))) << v;
+  }
+  EXPECT_EQ(s.size(), size);
+  EXPECT_LE(s.bytes(), bound + sizeof(seenSet));
+
+  s.clear();
+  EXPECT_FALSE(s.filter().complete);
+  EXPECT_EQ(s.filter().words, nullptr);
+  seenSet fresh(bound, s.ahead());
+  fresh.reserve(fresh.ahead());
+  EXPECT_LE(s.bytes(), fresh.bytes()); // back to what an empty set takes
+  for (uint64_t k : known) ASSERT_TRUE(s.insert(k));
 }

@@ -453,3 +453,76 @@ TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchOnCompactLines) {
   EXPECT_GT(seen.stashed(), stashedBefore + 100); // the search's own keys went there
   for (int part : {0, 1}) EXPECT_EQ(seen.parts()[part].lineMask + 1, 2 * seenSet::kCompactLines) << part;
 }
+
+// The same at the seen set's bound, behind its filter: every table as big as
+// it may be (the smallest bound with compact lines), four of them full, a
+// fifth of the first candidates seen before the first press. Candidates of a
+// full table whose filter bit is clear are judged new without a look at the
+// lines, the others are looked up as before.
+TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchBehindTheFilter) {
+  static const seenSet* const filled = [] {
+    auto* s = new seenSet(size_t{256} << 20, 1000);
+    std::mt19937_64 fill(59);
+    // Keys of other sizes than 18 numbers: never drawn, so the plain search needs none of them.
+    const auto other = [&](uint64_t part, uint32_t v) {
+      const uint64_t key = seenSet::unmix(part << 32 | v);
+      if (__builtin_popcountll(key) != 18) s->insert(key);
+    };
+    for (int round = 0; round < 200 && !s->filter().complete; ++round) {
+      for (int i = 0; i < 500000; ++i) other(fill() % seenSet::kParts, static_cast<uint32_t>(fill()));
+      s->sawSearch(250000);
+      s->growAhead();
+    }
+    return s;
+  }();
+  ASSERT_TRUE(filled->filter().complete);
+  std::mt19937 g(61);
+  std::vector<int> history(6, 36);
+  const rollWindow window = randomWindow(g, 37);
+  history.insert(history.end(), window.begin(), window.end());
+  const std::vector<int> bets = randomBets(g, 20);
+
+  seenSet seen(*filled);
+  referenceSeen plainSeen;
+  mtBatch ahead;
+  for (int c = 0; c < 20000; ++c) {
+    const uint64_t set = drawSet(ahead);
+    if (c % 5 != 0) continue;
+    seen.insert(set);
+    std::vector<bool> key(37);
+    for (int n = 0; n < 37; ++n) key[n] = (set >> n) & 1u;
+    plainSeen[key] = true;
+  }
+  std::mt19937 fill(67);
+  for (uint64_t part : {0, 1, 2, 3})
+    while (seen.parts()[part].used < seen.parts()[part].limit) {
+      const uint64_t key = seenSet::unmix(part << 32 | (fill() & (fill() % 50 ? ~0u : 0xffff0000u)));
+      if (__builtin_popcountll(key) != 18) seen.insert(key);
+    }
+  const size_t sizeBefore = seen.size();
+
+  mtBatch rng;
+  countedMt plainRng;
+  readClock fastClock(0.02), plainClock(0.02);
+  std::vector<bool> plainCnj;
+  std::vector<int> plainCountg;
+  ohlcs series;
+  long long judgedInFull = 0;
+  for (int press = 0; press < 3; ++press) {
+    SCOPED_TRACE(press);
+    const splitChoice fast = searchSplit(window, bets, seen, rng, fastClock);
+    const long long judged =
+        referenceSearch(history, bets, plainCnj, plainCountg, plainSeen, plainRng, plainClock, series);
+    ASSERT_EQ(fast.cnj, maskOf(plainCnj));
+    ASSERT_EQ(std::vector<int>(fast.countg, fast.countg + 2), plainCountg);
+    ASSERT_EQ(fast.judged, judged);
+    ASSERT_EQ(rng.drawn(), plainRng.drawn);
+    judgedInFull += judged;
+  }
+  ASSERT_TRUE(seen.filter().complete);
+  // What the full tables could not take is all the set missed.
+  size_t missed = 0;
+  for (const auto& entry : plainSeen) missed += !seen.contains(maskOf(entry.first));
+  EXPECT_EQ(seen.size() - sizeBefore + missed, plainSeen.size() - 4000);
+  EXPECT_GT(missed, static_cast<size_t>(judgedInFull / 16));
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The seen set's growth ahead of need on a helper thread, in the idle time
+// after a search: one piece of work at a time, joined before the set is used
+// again.
+#include <atomic>
+#include <functional>
+#include <thread>
+
+class growthThread {
+public:
+  growthThread() = default;
+  growthThread(const growthThread&) = delete;
+  growthThread& operator=(const growthThread&) = delete;
+  ~growthThread() { cancel(); }
+
+  // Runs work() on a new thread. REQUIRES: nothing running (finish() first).
+  // False, and nothing run, when there is no thread to be had.
+  bool start(std::function<void()> work);
+  // Waits for the work to end; nothing to wait for is a no-op. The one place
+  // the thread is joined: after it, what the work wrote may be read.
+  void finish();
+  // Stops the work at its next stopped() check and waits for it.
+  void cancel();
+  // For the work, at points where it can give up cleanly: whether to.
+  bool stopped();
+
+  // For tests: work started from now on stops at its `check`-th stopped()
+  // check, counted from 0, as if cancel() had come just then, and not before
+  // (-1: as asked).
+  static void stopAtCheck(long check);
+
+private:
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  long stopAt_ = -1; // stopAtCheck's value when the work started
+  long checks_ = 0;
+};

@@ -1,0 +1,150 @@
+#include "engine/seenStash.h"
+
+#include <sys/mman.h>
+
+#include <cstring>
+#include <utility>
+
+#include "engine/seenLine.h"
+#include "engine/seenMemory.h"
+#include "engine/seenSet.h"
+
+namespace {
+constexpr size_t kMinStash = 4096; // slots
+} // namespace
+
+template <class Leave, class Stop>
+void seenStash::erase(Leave leave, Stop stopped) {
+  for (size_t x = 0; slots_ && x <= mask_;) {
+    if ((x & 0xffff) == 0 && stopped()) return;
+    if (slots_[x] == 0 || !leave(slots_[x] - 1)) {
+      ++x;
+      continue;
+    }
+    size_t hole = x;
+    for (size_t j = (x + 1) & mask_; slots_[j] != 0; j = (j + 1) & mask_) {
+      const size_t home = stashSlot(slots_[j] - 1, mask_);
+      // slots_[j] may fill the hole when its home is not cyclically in (hole, j].
+      if (((j - home) & mask_) >= ((j - hole) & mask_)) {
+        slots_[hole] = slots_[j];
+        hole = j;
+      }
+    }
+    slots_[hole] = 0;
+    --used_;
+    // Slot x now holds another key (or none): look at it again.
+  }
+}
+
+bool seenStash::find(uint64_t h) const {
+  if (!slots_) return false;
+  for (size_t s = stashSlot(h, mask_);; s = (s + 1) & mask_) {
+    if (slots_[s] == h + 1) return true;
+    if (slots_[s] == 0) return false;
+  }
+}
+
+// At the bound that is 16 M slots for its 8 M keys.
+bool seenStash::room(size_t entries, bool populateNow, const std::function<bool()>& stopped) {
+  if (3 * entries <= 2 * (mask_ + 1) && slots_) return true;
+  size_t slots = kMinStash;
+  while (2 * slots < 3 * entries) slots *= 2;
+  const size_t bytes = slots * sizeof(uint64_t);
+  char* m = mapRegion(bytes, false);
+  if (!m) return false;
+  if (populateNow && !populate(m, bytes, stopped)) {
+    munmap(m, bytes);
+    return false;
+  }
+  uint64_t* grown = reinterpret_cast<uint64_t*>(m);
+  for (size_t s = 0; slots_ && s <= mask_; ++s) {
+    if ((s & 0xffff) == 0 && stopped()) {
+      munmap(m, bytes);
+      return false;
+    }
+    if (slots_[s] == 0) continue;
+    size_t t = stashSlot(slots_[s] - 1, slots - 1);
+    while (grown[t] != 0) t = (t + 1) & (slots - 1);
+    grown[t] = slots_[s];
+  }
+  if (slots_) munmap(slots_, (mask_ + 1) * sizeof(uint64_t));
+  slots_ = grown;
+  mask_ = slots - 1;
+  return true;
+}
+
+bool seenStash::add(uint64_t h) {
+  if (!room(used_ + 1, false, [] { return false; })) return false;
+  size_t s = stashSlot(h, mask_);
+  while (slots_[s] != 0) s = (s + 1) & mask_;
+  slots_[s] = h + 1;
+  ++used_;
+  return true;
+}
+
+bool seenStash::copyOf(const seenStash& other) {
+  release();
+  if (!other.slots_) return true;
+  char* m = mapRegion(other.bytes(), false);
+  if (!m) return false;
+  slots_ = reinterpret_cast<uint64_t*>(m);
+  std::memcpy(slots_, other.slots_, other.bytes());
+  mask_ = other.mask_;
+  used_ = other.used_;
+  return true;
+}
+
+void seenStash::swap(seenStash& other) {
+  std::swap(slots_, other.slots_);
+  std::swap(mask_, other.mask_);
+  std::swap(used_, other.used_);
+}
+
+seenStash::region seenStash::takeRegion() {
+  const region r{reinterpret_cast<char*>(slots_), bytes()};
+  slots_ = nullptr;
+  mask_ = used_ = 0;
+  return r;
+}
+
+void seenStash::release() {
+  const region r = takeRegion();
+  if (r.at) munmap(r.at, r.bytes);
+}
+
+// --- the set's use of it
+
+seenSet::stashView seenSet::stash() const {
+  settled();
+  return stash_.slots();
+}
+
+bool seenSet::stashInsert(int i, uint64_t h) {
+  settled();
+  if (stash_.find(h)) return false;
+  seenPart& p = parts_[i];
+  if (p.used < p.limit && stash_.add(h)) {
+    ++p.used;
+    addToFilter(filter_, h);
+  }
+  return true;
+}
+
+bool seenSet::stashFind(uint64_t h) const { return stash_.find(h); }
+
+// After compact tables doubled: the stashed keys whose home line now has room
+// move there, since a lookup goes to the stash only from a full line.
+void seenSet::restash() {
+  stash_.erase(
+      [this](uint64_t h) {
+        seenPart& p = parts_[h >> 32];
+        return p.compact && placeCompact(p, static_cast<uint32_t>(h));
+      },
+      [this] { return growth_.stopped(); }); // left to clear()
+}
+
+// Table i's keys leave the stash (they were put there for a change of layout
+// that could not be finished).
+void seenSet::unstash(int i) {
+  stash_.erase([i](uint64_t h) { return static_cast<int>(h >> 32) == i; }, [this] { return growth_.stopped(); });
+}
