@@ -5,8 +5,8 @@
 // wide-instruction copy for the others.
 #include <cstdint>
 
+#include "engine/rollWindow.h"
 #include "engine/seenLine.h"
-#include "engine/splitSearch.h"
 
 namespace {
 

@@ -53,11 +53,6 @@ inline uint32_t* lineAt(const seenPart& p, uint32_t line) { return p.lines + siz
 
 inline uint16_t* line16(const seenPart& p, uint32_t line) { return reinterpret_cast<uint16_t*>(lineAt(p, line)); }
 
-// The stash slot where a search for mixed key h starts (see seenStash).
-inline size_t stashSlot(uint64_t h, size_t mask) {
-  return static_cast<size_t>((h * 0x9e3779b97f4a7c15ull) >> 20) & mask;
-}
-
 // Stored bits v into their home line of compact table p if it has room (the
 // caller counts it); false otherwise.
 inline bool placeCompact(seenPart& p, uint32_t v) {

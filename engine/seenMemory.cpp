@@ -3,8 +3,6 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/seenSet.h"
-
 namespace {
 // Set by tests and the benchmark while a helper thread may be growing tables.
 std::atomic<bool> hugePages{true};
@@ -19,9 +17,9 @@ void* mapAnonymous(size_t bytes, int flags) {
 }
 } // namespace
 
-void seenSet::askHugePages(bool on) { hugePages = on; }
+void useHugePages(bool on) { hugePages = on; }
 
-void seenSet::refuseMapsAfter(long maps) { mapsLeft = maps; }
+void refuseMapsAfter(long maps) { mapsLeft = maps; }
 
 // A lookup of a random line in huge pages seldom needs a page walk (with 4 KB
 // pages nearly every one does, and that more than doubles a candidate's cost

@@ -13,10 +13,15 @@
 constexpr size_t kHugePage = size_t{2} << 20;
 
 // Zeroed memory, not yet faulted in, or nullptr when the system has none to
-// give (or seenSet::refuseMapsAfter says so). Big regions start on a huge-page
-// boundary and ask for huge pages (seenSet::askHugePages). `reserveOnly`:
+// give (or refuseMapsAfter says so). Big regions start on a huge-page
+// boundary and ask for huge pages (unless useHugePages(false)). `reserveOnly`:
 // address space for a table to double into, taken as it is used.
 char* mapRegion(size_t bytes, bool reserveOnly);
+
+// For tests and the benchmark (seenSet's switches of the same names): huge
+// pages or not, and how many more maps may succeed (-1: no limit).
+void useHugePages(bool on);
+void refuseMapsAfter(long maps);
 
 // Faults the pages of [at, at + bytes) in now rather than inside a search, a
 // huge page at a time so that stopped() is asked between; false when stopped

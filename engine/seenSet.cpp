@@ -6,7 +6,6 @@
 #include <new>
 
 #include "engine/memoryLimits.h"
-#include "engine/seenLine.h"
 #include "engine/seenMemory.h"
 
 alignas(64) uint32_t seenPart::noLines[seenSet::kSlotsPerLine] = {};
@@ -80,66 +79,6 @@ void seenSet::release() {
   dropFilter();
 }
 
-uint64_t seenSet::mix(uint64_t key) { return mixKey(key); }
-
-namespace {
-uint64_t unshiftRight(uint64_t x, int s, uint64_t mask) {
-  uint64_t y = x;
-  for (int i = 0; i < 37; i += s) y = x ^ (y >> s);
-  return y & mask;
-}
-uint64_t inverseOdd(uint64_t a) { // Newton: each step doubles the correct low bits
-  uint64_t x = a;
-  for (int i = 0; i < 6; ++i) x *= 2 - a * x;
-  return x;
-}
-} // namespace
-
-uint64_t seenSet::unmix(uint64_t h) {
-  uint64_t x = h & kKeyMask;
-  x = unshiftRight(x, 19, kKeyMask);
-  x = (x * inverseOdd(kMixMul2)) & kKeyMask;
-  x = unshiftRight(x, 17, kKeyMask);
-  x = (x * inverseOdd(kMixMul1)) & kKeyMask;
-  return unshiftRight(x, 18, kKeyMask);
-}
-
-seenPart* seenSet::parts() {
-  settled();
-  return parts_;
-}
-
-bool seenSet::insert(uint64_t key) {
-  settled();
-  struct own {
-    seenSet& set;
-    void makeRoom(int i) { set.makeRoom(i); }
-    bool stashInsert(int i, uint64_t h) { return set.stashInsert(i, h); }
-    const filterView& filter() const { return set.filter_; }
-    void recorded(uint64_t h) { addToFilter(set.filter_, h); }
-  } me{*this};
-  return insertMixed<plainLines>(parts_, mixKey(key), me);
-}
-
-seenSet::filterView seenSet::filter() const {
-  settled();
-  return filter_;
-}
-
-bool seenSet::contains(uint64_t key) const {
-  settled();
-  const uint64_t h = mixKey(key);
-  switch (lookUp<plainLines>(parts_[h >> 32], h)) {
-  case inLines::found:
-    return true;
-  case inLines::absent:
-    return false;
-  case inLines::askStash:
-    break;
-  }
-  return stashFind(h);
-}
-
 size_t seenSet::size() const {
   settled();
   size_t n = 0;
@@ -163,3 +102,7 @@ size_t seenSet::heldBytes() const {
     if (p.lines != seenPart::noLines) n += (p.lineMask + size_t{1}) * kSlotsPerLine * sizeof(uint32_t);
   return n + stash_.bytes() + filterMapped_;
 }
+
+void seenSet::askHugePages(bool on) { useHugePages(on); }
+
+void seenSet::refuseMapsAfter(long maps) { ::refuseMapsAfter(maps); }

@@ -5,36 +5,11 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/seenLine.h"
 #include "engine/seenMemory.h"
-#include "engine/seenSet.h"
 
 namespace {
 constexpr size_t kMinStash = 4096; // slots
 } // namespace
-
-template <class Leave, class Stop>
-void seenStash::erase(Leave leave, Stop stopped) {
-  for (size_t x = 0; slots_ && x <= mask_;) {
-    if ((x & 0xffff) == 0 && stopped()) return;
-    if (slots_[x] == 0 || !leave(slots_[x] - 1)) {
-      ++x;
-      continue;
-    }
-    size_t hole = x;
-    for (size_t j = (x + 1) & mask_; slots_[j] != 0; j = (j + 1) & mask_) {
-      const size_t home = stashSlot(slots_[j] - 1, mask_);
-      // slots_[j] may fill the hole when its home is not cyclically in (hole, j].
-      if (((j - home) & mask_) >= ((j - hole) & mask_)) {
-        slots_[hole] = slots_[j];
-        hole = j;
-      }
-    }
-    slots_[hole] = 0;
-    --used_;
-    // Slot x now holds another key (or none): look at it again.
-  }
-}
 
 bool seenStash::find(uint64_t h) const {
   if (!slots_) return false;
@@ -110,41 +85,4 @@ seenStash::region seenStash::takeRegion() {
 void seenStash::release() {
   const region r = takeRegion();
   if (r.at) munmap(r.at, r.bytes);
-}
-
-// --- the set's use of it
-
-seenSet::stashView seenSet::stash() const {
-  settled();
-  return stash_.slots();
-}
-
-bool seenSet::stashInsert(int i, uint64_t h) {
-  settled();
-  if (stash_.find(h)) return false;
-  seenPart& p = parts_[i];
-  if (p.used < p.limit && stash_.add(h)) {
-    ++p.used;
-    addToFilter(filter_, h);
-  }
-  return true;
-}
-
-bool seenSet::stashFind(uint64_t h) const { return stash_.find(h); }
-
-// After compact tables doubled: the stashed keys whose home line now has room
-// move there, since a lookup goes to the stash only from a full line.
-void seenSet::restash() {
-  stash_.erase(
-      [this](uint64_t h) {
-        seenPart& p = parts_[h >> 32];
-        return p.compact && placeCompact(p, static_cast<uint32_t>(h));
-      },
-      [this] { return growth_.stopped(); }); // left to clear()
-}
-
-// Table i's keys leave the stash (they were put there for a change of layout
-// that could not be finished).
-void seenSet::unstash(int i) {
-  stash_.erase([i](uint64_t h) { return static_cast<int>(h >> 32) == i; }, [this] { return growth_.stopped(); });
 }

@@ -5,6 +5,14 @@
 #include <cstdint>
 #include <functional>
 
+namespace {
+// The slot where a search for mixed key h starts. Internal linkage, like the
+// set's other pieces that every instruction-set path inlines.
+inline size_t stashSlot(uint64_t h, size_t mask) {
+  return static_cast<size_t>((h * 0x9e3779b97f4a7c15ull) >> 20) & mask;
+}
+} // namespace
+
 class seenStash {
 public:
   seenStash() = default;
@@ -12,8 +20,8 @@ public:
   seenStash& operator=(const seenStash&) = delete;
   ~seenStash() { release(); }
 
-  // Where the stash would hold mixed key h: slots[stashSlot(h, mask)] first
-  // (seenLine.h); valid until the stash next grows.
+  // Where the stash would hold mixed key h: slots[stashSlot(h, mask)] first;
+  // valid until the stash next grows.
   struct view {
     const uint64_t* slots;
     size_t mask;
@@ -52,3 +60,26 @@ private:
   uint64_t* slots_ = nullptr;
   size_t mask_ = 0, used_ = 0;
 };
+
+template <class Leave, class Stop>
+void seenStash::erase(Leave leave, Stop stopped) {
+  for (size_t x = 0; slots_ && x <= mask_;) {
+    if ((x & 0xffff) == 0 && stopped()) return;
+    if (slots_[x] == 0 || !leave(slots_[x] - 1)) {
+      ++x;
+      continue;
+    }
+    size_t hole = x;
+    for (size_t j = (x + 1) & mask_; slots_[j] != 0; j = (j + 1) & mask_) {
+      const size_t home = stashSlot(slots_[j] - 1, mask_);
+      // slots_[j] may fill the hole when its home is not cyclically in (hole, j].
+      if (((j - home) & mask_) >= ((j - hole) & mask_)) {
+        slots_[hole] = slots_[j];
+        hole = j;
+      }
+    }
+    slots_[hole] = 0;
+    --used_;
+    // Slot x now holds another key (or none): look at it again.
+  }
+}

@@ -379,3 +379,40 @@ void seenSet::clear() {
     unmapTails();
   }
 }
+
+// --- the set's use of the stash
+
+seenSet::stashView seenSet::stash() const {
+  settled();
+  return stash_.slots();
+}
+
+bool seenSet::stashInsert(int i, uint64_t h) {
+  settled();
+  if (stash_.find(h)) return false;
+  seenPart& p = parts_[i];
+  if (p.used < p.limit && stash_.add(h)) {
+    ++p.used;
+    addToFilter(filter_, h);
+  }
+  return true;
+}
+
+bool seenSet::stashFind(uint64_t h) const { return stash_.find(h); }
+
+// After compact tables doubled: the stashed keys whose home line now has room
+// move there, since a lookup goes to the stash only from a full line.
+void seenSet::restash() {
+  stash_.erase(
+      [this](uint64_t h) {
+        seenPart& p = parts_[h >> 32];
+        return p.compact && placeCompact(p, static_cast<uint32_t>(h));
+      },
+      [this] { return growth_.stopped(); }); // left to clear()
+}
+
+// Table i's keys leave the stash (they were put there for a change of layout
+// that could not be finished).
+void seenSet::unstash(int i) {
+  stash_.erase([i](uint64_t h) { return static_cast<int>(h >> 32) == i; }, [this] { return growth_.stopped(); });
+}

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/rollWindow.h"
 #include "engine/seenSet.h"
 #include "engine/random.h"
 
@@ -27,12 +28,10 @@ private:
   long long last_ = 0;
 };
 
-constexpr int kRollWindow = 24; // results a split is judged on
 // The search's time box: candidates are drawn while at most kSearchMs have
 // passed (until the first pass, however long), and past kFallbackMs the first
 // candidate judged is taken whatever its walk.
 constexpr long long kSearchMs = 180, kFallbackMs = 800;
-using rollWindow = std::array<int, kRollWindow>;
 
 // The last 24 results, oldest first. REQUIRES: rolls.size() >= 24.
 rollWindow lastRolls(const std::vector<int>& rolls);
