@@ -127,8 +127,11 @@ dpkg-deb -x "$tmp/a/$deb" "$pkg"
 chmod -R a-w "$pkg"
 trap 'cleanup; chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
 zuno=$pkg/usr/games/zuno
-out=$(hardening-check --nocfprotection "$zuno" 2>&1) &&
-  ok "hardening-check: PIE, stack protector, fortify, RELRO and bind-now" || fail "hardening-check: $out"
+# Fortify is in every compile (blhc above), but no call left in the program has
+# a size the compiler can check, so none is fortified and hardening-check would
+# say "no" (lintian's hardening-no-fortify-functions, overridden for that reason).
+out=$(hardening-check --nocfprotection --nofortify "$zuno" 2>&1) &&
+  ok "hardening-check: PIE, stack protector, RELRO and bind-now" || fail "hardening-check: $out"
 # Both are in the program's own code, though hardening-check cannot say so on
 # Debian 12: the C library's start files (Scrt1.o, crti.o, crtn.o) carry no
 # IBT/SHSTK property, so the linker gives the program none; and its stack-clash
