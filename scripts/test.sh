@@ -26,7 +26,7 @@ ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit
 # ThreadSanitizer.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DZUNO_TSAN=ON >/dev/null
 cmake --build build-tsan -j"$jobs" --target seenSet_test
-ctest --test-dir build-tsan --output-on-failure -R '^seenSet_test\.'
+ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^seenSet_test\.'
 
 # Coverage-guided fuzzing, in a clang build of its own; a crash or failed check
 # fails the run and keeps its input in build-fuzz/fuzz/crashes.
