@@ -85,6 +85,15 @@ void fillRandom(seenSet& seen, size_t entries) {
   while (seen.size() < entries) seen.insert(g() & ((uint64_t{1} << 37) - 1));
 }
 
+// Anonymous memory of this process in huge pages, in MiB.
+double hugeMiB() {
+  std::ifstream rollup("/proc/self/smaps_rollup");
+  std::string line;
+  while (std::getline(rollup, line))
+    if (line.rfind("AnonHugePages:", 0) == 0) return std::stod(line.substr(14)) / 1024;
+  return 0;
+}
+
 // The search on one instruction-set path.
 void fastSearch(benchmark::State& state, isaPath path) {
   useIsaPath(path);
@@ -105,16 +114,9 @@ void fastSearch(benchmark::State& state, isaPath path) {
     }
   }
   state.counters["judged/s"] = benchmark::Counter(static_cast<double>(judged), benchmark::Counter::kIsRate);
+  state.counters["setMiB"] = static_cast<double>(seen.bytes()) / (1 << 20);
+  state.counters["hugeMiB"] = hugeMiB();
   useIsaPath(bestIsaPath());
-}
-
-// Anonymous memory of this process in huge pages, in MiB.
-double hugeMiB() {
-  std::ifstream rollup("/proc/self/smaps_rollup");
-  std::string line;
-  while (std::getline(rollup, line))
-    if (line.rfind("AnonHugePages:", 0) == 0) return std::stod(line.substr(14)) / 1024;
-  return 0;
 }
 
 // The search on the best path with a big seen set (state.range(0) million
