@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -140,6 +141,26 @@ void fastSearchBig(benchmark::State& state) {
 }
 BENCHMARK(fastSearchBig)->ArgName("Mentries")->Arg(1)->Arg(4)->Arg(16)->Arg(60)->Iterations(300)->Repetitions(2)->Unit(benchmark::kMillisecond);
 
+// The same searches of case `c` on two seen sets in turn, ask(k) called
+// before set k's search (a switch that sets them apart), so that both see the
+// same machine: ns per judged candidate of each.
+template <class Ask>
+std::array<double, 2> inTurn(benchmark::State& state, const benchCase& c, seenSet (&sets)[2], long long budget, Ask ask) {
+  mtBatch rng[2];
+  budgetClock clock(budget);
+  long long judged[2] = {0, 0};
+  double seconds[2] = {0, 0};
+  for (auto _ : state) {
+    for (int k = 0; k < 2; ++k) {
+      ask(k);
+      const auto t0 = std::chrono::steady_clock::now();
+      judged[k] += searchOnBudget(c, sets[k], rng[k], clock);
+      seconds[k] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+  }
+  return {1e9 * seconds[0] / static_cast<double>(judged[0]), 1e9 * seconds[1] / static_cast<double>(judged[1])};
+}
+
 // Huge pages against small ones for big tables, one search on each in turn
 // (state.range(0) million entries each), so that both see the same machine.
 void hugeAgainstSmall(benchmark::State& state) {
@@ -152,21 +173,10 @@ void hugeAgainstSmall(benchmark::State& state) {
     fillRandom(sets[k], entries);
     for (int i = 0; i < 10; ++i) sets[k].reserve(sets[k].ahead()); // all growth done before timing
   }
-  mtBatch rng[2];
-  budgetClock clock(8192);
-  long long judged[2] = {0, 0};
-  double seconds[2] = {0, 0};
-  for (auto _ : state) {
-    for (int k = 0; k < 2; ++k) {
-      seenSet::askHugePages(k == 0);
-      const auto t0 = std::chrono::steady_clock::now();
-      judged[k] += searchOnBudget(c, sets[k], rng[k], clock);
-      seconds[k] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-  }
+  const auto ns = inTurn(state, c, sets, 8192, [](int k) { seenSet::askHugePages(k == 0); });
   seenSet::askHugePages(true);
-  state.counters["hugeNs"] = 1e9 * seconds[0] / static_cast<double>(judged[0]);
-  state.counters["smallNs"] = 1e9 * seconds[1] / static_cast<double>(judged[1]);
+  state.counters["hugeNs"] = ns[0];
+  state.counters["smallNs"] = ns[1];
   state.counters["hugeMiB"] = hugeMiB();
 }
 BENCHMARK(hugeAgainstSmall)->ArgName("Mentries")->Arg(30)->Iterations(600)->Unit(benchmark::kMillisecond);
@@ -423,6 +433,18 @@ private:
   std::vector<uint32_t> at_;
 };
 
+// Long searches of case `c` on a stream of their own until `seen` records no
+// more; the stream, to go on with.
+mtBatch fillToTheBound(const benchCase& c, seenSet& seen) {
+  mtBatch other(4242u);
+  budgetClock fill(size_t{8} << 20);
+  for (size_t before = 1; seen.size() != before;) {
+    before = seen.size();
+    searchOnBudget(c, seen, other, fill);
+  }
+  return other;
+}
+
 // Searches at the seen set's bound (u = 20): the set filled to its bound by
 // searches of a few million candidates each (as some 250 presses fill it, in
 // a fraction of their time), then 60 searches on the real clock, each followed by
@@ -445,12 +467,7 @@ void searchesToTheBound(benchmark::State& state) {
   for (auto _ : state) {
     const size_t rssBefore = residentBytes();
     seenSet seen;
-    mtBatch other(4242u);
-    budgetClock fill(size_t{8} << 20);
-    for (size_t before = 1; seen.size() != before;) {
-      before = seen.size();
-      searchOnBudget(c, seen, other, fill);
-    }
+    fillToTheBound(c, seen);
     mtBatch rng;
     std::vector<double> judged, floors, ratio, probeNs;
     for (int press = 0; press < 60; ++press) {
@@ -491,29 +508,14 @@ void filterAtTheBound(benchmark::State& state) {
   seenSet sets[2];
   for (int k = 0; k < 2; ++k) {
     seenSet::askFilter(k == 0);
-    mtBatch other(4242u);
+    mtBatch other = fillToTheBound(c, sets[k]);
     budgetClock fill(size_t{8} << 20);
-    for (size_t before = 1; sets[k].size() != before;) {
-      before = sets[k].size();
-      searchOnBudget(c, sets[k], other, fill);
-    }
     for (int i = 0; i < 10; ++i) searchOnBudget(c, sets[k], other, fill); // the filter's build
   }
-  mtBatch rng[2];
-  budgetClock clock(size_t{1} << 20);
-  long long judged[2] = {0, 0};
-  double seconds[2] = {0, 0};
-  for (auto _ : state) {
-    for (int k = 0; k < 2; ++k) {
-      seenSet::askFilter(k == 0);
-      const auto t0 = std::chrono::steady_clock::now();
-      judged[k] += searchOnBudget(c, sets[k], rng[k], clock);
-      seconds[k] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-  }
+  const auto ns = inTurn(state, c, sets, size_t{1} << 20, [](int k) { seenSet::askFilter(k == 0); });
   seenSet::askFilter(true);
-  state.counters["filterNs"] = 1e9 * seconds[0] / static_cast<double>(judged[0]);
-  state.counters["noFilterNs"] = 1e9 * seconds[1] / static_cast<double>(judged[1]);
+  state.counters["filterNs"] = ns[0];
+  state.counters["noFilterNs"] = ns[1];
   state.counters["filterMiB"] = static_cast<double>(sets[0].bytes() - sets[1].bytes()) / (1 << 20);
 }
 BENCHMARK(filterAtTheBound)->Iterations(40)->Unit(benchmark::kMillisecond);

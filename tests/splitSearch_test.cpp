@@ -95,6 +95,35 @@ std::vector<int> randomBets(std::mt19937& g, int u) {
   return numbers;
 }
 
+// The search and the plain one side by side on one history, each with its own
+// stream and seen set: press() runs one of each and checks that they chose,
+// counted, judged and drew alike (call it through ASSERT_NO_FATAL_FAILURE).
+struct sideBySide {
+  sideBySide(const rollWindow& w, const std::vector<int>& h, seenSet& s, referenceSeen& plain)
+      : window(w), history(h), seen(s), plainSeen(plain) {}
+
+  const rollWindow& window;
+  const std::vector<int>& history;
+  seenSet& seen;
+  referenceSeen& plainSeen;
+  mtBatch rng;
+  countedMt plainRng;
+  std::vector<bool> plainCnj;
+  std::vector<int> plainCountg;
+  ohlcs series; // the plain search's candles of its choice
+  splitChoice fast;
+  long long judged = 0; // by the last press
+
+  void press(const std::vector<int>& bets, msClock& fastClock, msClock& plainClock) {
+    fast = searchSplit(window, bets, seen, rng, fastClock);
+    judged = referenceSearch(history, bets, plainCnj, plainCountg, plainSeen, plainRng, plainClock, series);
+    ASSERT_EQ(fast.cnj, maskOf(plainCnj));
+    ASSERT_EQ(std::vector<int>(fast.countg, fast.countg + 2), plainCountg);
+    ASSERT_EQ(fast.judged, judged);
+    ASSERT_EQ(rng.drawn(), plainRng.drawn);
+  }
+};
+
 } // namespace
 
 TEST(SplitSearch, FirstCandidateOfAFreshStream) {
@@ -300,12 +329,8 @@ TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearch) {
       std::vector<int> bets = randomBets(g, u);
 
       seenSet seen;
-      mtBatch rng;
       referenceSeen plainSeen;
-      countedMt plainRng;
-      std::vector<bool> plainCnj;
-      std::vector<int> plainCountg;
-      ohlcs series;
+      sideBySide pair(window, history, seen, plainSeen);
       // Both clocks run on judged candidates for odd cases, on clock reads for even ones.
       const auto at = [](size_t judged) { return static_cast<long long>(judged / 4); };
       std::unique_ptr<msClock> fastClock, plainClock;
@@ -319,23 +344,17 @@ TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearch) {
 
       for (int press = 0; press < 3; ++press) {
         SCOPED_TRACE(press);
-        const splitChoice fast = searchSplit(window, bets, seen, rng, *fastClock);
-        const long long judged =
-            referenceSearch(history, bets, plainCnj, plainCountg, plainSeen, plainRng, *plainClock, series);
-        ASSERT_EQ(fast.cnj, maskOf(plainCnj));
-        ASSERT_EQ(std::vector<int>(fast.countg, fast.countg + 2), plainCountg);
-        ASSERT_EQ(fast.judged, judged);
-        ASSERT_EQ(rng.drawn(), plainRng.drawn);
+        ASSERT_NO_FATAL_FAILURE(pair.press(bets, *fastClock, *plainClock));
         ASSERT_EQ(seen.size(), plainSeen.size());
         for (const auto& entry : plainSeen) {
           ASSERT_TRUE(entry.second);
           ASSERT_TRUE(seen.contains(maskOf(entry.first)));
         }
         ohlcs chosen;
-        chosen.toOhLcFromBin(hitSequence(window, fast.cnj));
-        ASSERT_EQ(chosen.ohlc, series.ohlc);
+        chosen.toOhLcFromBin(hitSequence(window, pair.fast.cnj));
+        ASSERT_EQ(chosen.ohlc, pair.series.ohlc);
         // The next press works on one side of this split, as an arrow would.
-        if (press == 1) narrowDown(bets, fast.cnj, plainCountg);
+        if (press == 1) narrowDown(bets, pair.fast.cnj, pair.plainCountg);
         if (bets.size() < 2) break;
       }
     }
@@ -432,21 +451,11 @@ TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchOnCompactLines) {
   const size_t stashedBefore = seen.stashed();
   const size_t sizeBefore = seen.size(), plainBefore = plainSeen.size();
 
-  mtBatch rng;
-  countedMt plainRng;
+  sideBySide pair(window, history, seen, plainSeen);
   readClock fastClock(0.02), plainClock(0.02);
-  std::vector<bool> plainCnj;
-  std::vector<int> plainCountg;
-  ohlcs series;
   for (int press = 0; press < 3; ++press) {
     SCOPED_TRACE(press);
-    const splitChoice fast = searchSplit(window, bets, seen, rng, fastClock);
-    const long long judged =
-        referenceSearch(history, bets, plainCnj, plainCountg, plainSeen, plainRng, plainClock, series);
-    ASSERT_EQ(fast.cnj, maskOf(plainCnj));
-    ASSERT_EQ(std::vector<int>(fast.countg, fast.countg + 2), plainCountg);
-    ASSERT_EQ(fast.judged, judged);
-    ASSERT_EQ(rng.drawn(), plainRng.drawn);
+    ASSERT_NO_FATAL_FAILURE(pair.press(bets, fastClock, plainClock));
     ASSERT_EQ(seen.size() - sizeBefore, plainSeen.size() - plainBefore);
   }
   for (const auto& entry : plainSeen) ASSERT_TRUE(seen.contains(maskOf(entry.first)));
@@ -501,23 +510,13 @@ TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchBehindTheFilter) {
     }
   const size_t sizeBefore = seen.size();
 
-  mtBatch rng;
-  countedMt plainRng;
+  sideBySide pair(window, history, seen, plainSeen);
   readClock fastClock(0.02), plainClock(0.02);
-  std::vector<bool> plainCnj;
-  std::vector<int> plainCountg;
-  ohlcs series;
   long long judgedInFull = 0;
   for (int press = 0; press < 3; ++press) {
     SCOPED_TRACE(press);
-    const splitChoice fast = searchSplit(window, bets, seen, rng, fastClock);
-    const long long judged =
-        referenceSearch(history, bets, plainCnj, plainCountg, plainSeen, plainRng, plainClock, series);
-    ASSERT_EQ(fast.cnj, maskOf(plainCnj));
-    ASSERT_EQ(std::vector<int>(fast.countg, fast.countg + 2), plainCountg);
-    ASSERT_EQ(fast.judged, judged);
-    ASSERT_EQ(rng.drawn(), plainRng.drawn);
-    judgedInFull += judged;
+    ASSERT_NO_FATAL_FAILURE(pair.press(bets, fastClock, plainClock));
+    judgedInFull += pair.judged;
   }
   ASSERT_TRUE(seen.filter().complete);
   // What the full tables could not take is all the set missed.

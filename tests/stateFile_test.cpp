@@ -41,6 +41,9 @@ protected:
     std::ifstream in(at(name), std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
+  // Empties the folder; runs `shell` in it (its exit status).
+  void emptyFolder() const { std::system(("rm -rf " + dir + "/*").c_str()); }
+  int inFolder(const std::string& shell) const { return std::system(("cd " + dir + " && " + shell).c_str()); }
   unsigned modeOf(const std::string& name) const {
     struct stat st;
     return lstat(at(name).c_str(), &st) == 0 ? st.st_mode & 07777 : ~0u;
@@ -310,9 +313,9 @@ TEST_F(StateDir, UnreadableFileIsSetAsideWhole) {
   asOrdinaryUser([&] {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
-      std::system(("rm -rf " + dir + "/*").c_str());
+      emptyFolder();
       put("zuno.val.unreadable", {0x09});
-      ASSERT_EQ(std::system(("cd " + dir + " && " + c.make).c_str()), 0);
+      ASSERT_EQ(inFolder(c.make), 0);
       const fileId before = identify(at("zuno.val"));
       stateStore store(chooseStatePlace(dir, at("user")));
       std::vector<int> rolls;
@@ -348,12 +351,12 @@ TEST_F(StateDir, UnreadableReplacementLeavesTheHistoryAsItIs) {
   asOrdinaryUser([&] {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
-      std::system(("rm -rf " + dir + "/*").c_str());
+      emptyFolder();
       put("zuno.val", {1, 2, 3});
       stateStore store({at("zuno.val"), at("zuno.val")});
       std::vector<int> rolls;
       store.load(rolls);
-      ASSERT_EQ(std::system(("cd " + dir + " && " + c.change).c_str()), 0);
+      ASSERT_EQ(inFolder(c.change), 0);
       applyEdit(rolls, historyEdit::add(4));
       ASSERT_TRUE(store.save(rolls, historyEdit::add(4))) << store.problem();
       EXPECT_EQ(rolls, (std::vector<int>{1, 2, 3, 4}));
@@ -459,7 +462,7 @@ TEST_F(StateDir, OneHolderWhateverLiesAtTheLocksName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::system(("chmod 755 " + dir + "; rm -rf " + dir + "/*").c_str());
-    ASSERT_EQ(std::system(("cd " + dir + " && " + c.make).c_str()), 0);
+    ASSERT_EQ(inFolder(c.make), 0);
     asOrdinaryUser([&] {
       const instanceLock first = lockInstance(path);
       EXPECT_EQ(first.state, c.first);
@@ -608,7 +611,7 @@ TEST_F(StateDir, OutsideChangeIsReadBeforeTheNextSave) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::system(("rm -rf " + dir + "/*").c_str());
+    emptyFolder();
     put("zuno.val", backup);
     stateStore store({at("zuno.val"), at("zuno.val")});
     std::vector<int> rolls;
@@ -690,11 +693,11 @@ TEST_F(StateDir, ClearedResultsAreKeptOnlyInAFileOfTheirOwn) {
     umask(022);
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
-      std::system(("rm -rf " + dir + "/*").c_str());
+      emptyFolder();
       put("victim", {0x07});
       put("zuno.val", {1});
       ASSERT_EQ(chmod(at("zuno.val").c_str(), 0640), 0);
-      ASSERT_EQ(std::system(("cd " + dir + " && " + c.make).c_str()), 0);
+      ASSERT_EQ(inFolder(c.make), 0);
       struct stat before;
       const bool existed = lstat(at("zuno.val.cleared").c_str(), &before) == 0;
       EXPECT_EQ(keepCleared(clearedPathFor(at("zuno.val")), {4, 5}), c.err);
@@ -746,8 +749,8 @@ TEST_F(StateDir, UnreadableClearedFileIsSetAside) {
   asOrdinaryUser([&] {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
-      std::system(("rm -rf " + dir + "/*").c_str());
-      ASSERT_EQ(std::system(("cd " + dir + " && " + c.make).c_str()), 0);
+      emptyFolder();
+      ASSERT_EQ(inFolder(c.make), 0);
       std::vector<int> back = {9};
       EXPECT_FALSE(readCleared(at("zuno.val.cleared"), back));
       EXPECT_EQ(back, std::vector<int>{9});
