@@ -14,35 +14,37 @@ constexpr size_t kMinStash = 4096; // slots
 bool seenStash::find(uint64_t h) const {
   if (!slots_) return false;
   for (size_t s = stashSlot(h, mask_);; s = (s + 1) & mask_) {
-    if (slots_[s] == h + 1) return true;
-    if (slots_[s] == 0) return false;
+    const uint64_t held = load(slots_, s);
+    if (held == h + 1) return true;
+    if (held == 0) return false;
   }
 }
 
-// At the bound that is 16 M slots for its 8 M keys.
+// At the bound that is 16 M slots (80 MiB) for its 8 M keys.
 bool seenStash::room(size_t entries, bool populateNow, const std::function<bool()>& stopped) {
   if (3 * entries <= 2 * (mask_ + 1) && slots_) return true;
   size_t slots = kMinStash;
   while (2 * slots < 3 * entries) slots *= 2;
-  const size_t bytes = slots * sizeof(uint64_t);
+  const size_t bytes = bytesFor(slots);
   char* m = mapRegion(bytes, false);
   if (!m) return false;
   if (populateNow && !populate(m, bytes, stopped)) {
     munmap(m, bytes);
     return false;
   }
-  uint64_t* grown = reinterpret_cast<uint64_t*>(m);
+  unsigned char* grown = reinterpret_cast<unsigned char*>(m);
   for (size_t s = 0; slots_ && s <= mask_; ++s) {
     if ((s & 0xffff) == 0 && stopped()) {
       munmap(m, bytes);
       return false;
     }
-    if (slots_[s] == 0) continue;
-    size_t t = stashSlot(slots_[s] - 1, slots - 1);
-    while (grown[t] != 0) t = (t + 1) & (slots - 1);
-    grown[t] = slots_[s];
+    const uint64_t held = load(slots_, s);
+    if (held == 0) continue;
+    size_t t = stashSlot(held - 1, slots - 1);
+    while (load(grown, t) != 0) t = (t + 1) & (slots - 1);
+    store(grown, t, held);
   }
-  if (slots_) munmap(slots_, (mask_ + 1) * sizeof(uint64_t));
+  if (slots_) munmap(slots_, bytesFor(mask_ + 1));
   slots_ = grown;
   mask_ = slots - 1;
   return true;
@@ -51,8 +53,8 @@ bool seenStash::room(size_t entries, bool populateNow, const std::function<bool(
 bool seenStash::add(uint64_t h) {
   if (!room(used_ + 1, false, [] { return false; })) return false;
   size_t s = stashSlot(h, mask_);
-  while (slots_[s] != 0) s = (s + 1) & mask_;
-  slots_[s] = h + 1;
+  while (load(slots_, s) != 0) s = (s + 1) & mask_;
+  store(slots_, s, h + 1);
   ++used_;
   return true;
 }
@@ -62,7 +64,7 @@ bool seenStash::copyOf(const seenStash& other) {
   if (!other.slots_) return true;
   char* m = mapRegion(other.bytes(), false);
   if (!m) return false;
-  slots_ = reinterpret_cast<uint64_t*>(m);
+  slots_ = reinterpret_cast<unsigned char*>(m);
   std::memcpy(slots_, other.slots_, other.bytes());
   mask_ = other.mask_;
   used_ = other.used_;

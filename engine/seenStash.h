@@ -1,8 +1,11 @@
 #pragma once
-// The seen set's stash: the exact keys (h + 1, 0 marking a free slot) that a
-// compact table's lines cannot hold, in open addressing.
+// The seen set's stash: the exact keys that a compact table's lines cannot
+// hold, in open addressing. A slot is five bytes, holding h + 1 for a mixed
+// key h of 37 bits (0 marks a free slot): at the set's bound the stash has 16 M
+// slots, and eight bytes a slot would take 48 MiB more for nothing.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -20,11 +23,16 @@ public:
   seenStash& operator=(const seenStash&) = delete;
   ~seenStash() { release(); }
 
-  // Where the stash would hold mixed key h: slots[stashSlot(h, mask)] first;
-  // valid until the stash next grows.
+  static constexpr size_t kSlotBytes = 5;
+
+  // The slots, valid until the stash next grows.
   struct view {
-    const uint64_t* slots;
-    size_t mask;
+    const unsigned char* slots; // kSlotBytes a slot; nullptr: no stash yet
+    size_t mask;                // slots less 1
+    // Where the stash would hold mixed key h first (for prefetching).
+    const void* at(uint64_t h) const { return slots + stashSlot(h, mask) * kSlotBytes; }
+    // What slot s holds: a key plus 1, or 0.
+    uint64_t held(size_t s) const { return load(slots, s); }
   };
   view slots() const { return {slots_, mask_}; }
 
@@ -42,7 +50,7 @@ public:
   void erase(Leave leave, Stop stopped);
 
   size_t size() const { return used_; }
-  size_t bytes() const { return slots_ ? (mask_ + 1) * sizeof(uint64_t) : 0; }
+  size_t bytes() const { return slots_ ? bytesFor(mask_ + 1) : 0; }
   // A copy of `other`'s keys in place of these; false (this stash emptied)
   // without the memory for it.
   bool copyOf(const seenStash& other);
@@ -57,7 +65,23 @@ public:
   void release();
 
 private:
-  uint64_t* slots_ = nullptr;
+  // A slot is read and written as the eight bytes from its start (the region
+  // has the three more that the last slot needs); the same on either byte order.
+  static constexpr uint64_t kHeld = (uint64_t{1} << (8 * kSlotBytes)) - 1;
+  static uint64_t load(const unsigned char* slots, size_t s) {
+    uint64_t x;
+    std::memcpy(&x, slots + s * kSlotBytes, sizeof x);
+    return x & kHeld;
+  }
+  static void store(unsigned char* slots, size_t s, uint64_t held) {
+    uint64_t x;
+    std::memcpy(&x, slots + s * kSlotBytes, sizeof x);
+    x = (x & ~kHeld) | held;
+    std::memcpy(slots + s * kSlotBytes, &x, sizeof x);
+  }
+  static size_t bytesFor(size_t slots) { return slots * kSlotBytes + sizeof(uint64_t) - kSlotBytes; }
+
+  unsigned char* slots_ = nullptr;
   size_t mask_ = 0, used_ = 0;
 };
 
@@ -65,20 +89,23 @@ template <class Leave, class Stop>
 void seenStash::erase(Leave leave, Stop stopped) {
   for (size_t x = 0; slots_ && x <= mask_;) {
     if ((x & 0xffff) == 0 && stopped()) return;
-    if (slots_[x] == 0 || !leave(slots_[x] - 1)) {
+    const uint64_t held = load(slots_, x);
+    if (held == 0 || !leave(held - 1)) {
       ++x;
       continue;
     }
     size_t hole = x;
-    for (size_t j = (x + 1) & mask_; slots_[j] != 0; j = (j + 1) & mask_) {
-      const size_t home = stashSlot(slots_[j] - 1, mask_);
-      // slots_[j] may fill the hole when its home is not cyclically in (hole, j].
+    for (size_t j = (x + 1) & mask_;; j = (j + 1) & mask_) {
+      const uint64_t moving = load(slots_, j);
+      if (moving == 0) break;
+      const size_t home = stashSlot(moving - 1, mask_);
+      // The key at j may fill the hole when its home is not cyclically in (hole, j].
       if (((j - home) & mask_) >= ((j - hole) & mask_)) {
-        slots_[hole] = slots_[j];
+        store(slots_, hole, moving);
         hole = j;
       }
     }
-    slots_[hole] = 0;
+    store(slots_, hole, 0);
     --used_;
     // Slot x now holds another key (or none): look at it again.
   }

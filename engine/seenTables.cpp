@@ -63,7 +63,7 @@ seenPart tableIn(char* m, size_t mapped, uint32_t lines, bool compact, const see
 } // namespace
 
 // Wide tables may take the whole bound. Compact ones take half of it, the
-// rest left for the stash (about an eighth when full) and the filter (a sixteenth);
+// rest left for the stash (about a thirteenth when full) and the filter (a sixteenth);
 // they are worth having only from kCompactLines on.
 void seenSet::setBound(size_t boundBytes) {
   const size_t perPart = boundBytes / kParts / kLineBytes;
@@ -322,7 +322,7 @@ void seenSet::buildFilter(double msLeft) {
   const seenStash::view stash = stash_.slots();
   for (size_t s = 0; stash.slots && s <= stash.mask; ++s) {
     if ((s & 0xfffff) == 0 && stopped()) return;
-    if (stash.slots[s] != 0) addToFilter(filter_, stash.slots[s] - 1);
+    if (const uint64_t held = stash.held(s)) addToFilter(filter_, held - 1);
   }
   filtered_ = kParts + 1;
   filter_.complete = true;

@@ -160,7 +160,9 @@ TEST(SeenSet, GoesOnWithoutRecordingWhenMemoryIsRefused) {
 // wide tables doubling, the change to compact lines, compact lines doubling in
 // place, and the stash (full home lines, and low 16 bits all 0), whichever way
 // the growth comes: on demand, ahead in reserve(), or on the idle-time thread.
+// The crowded table is the last, whose keys have every bit a stash slot keeps.
 TEST(SeenSet, AgreesWithAPlainSetThroughEveryLayoutAndGrowth) {
+  constexpr uint64_t kCrowded = seenSet::kParts - 1;
   enum class growth { onDemand, reserve, idleThread };
   for (growth way : {growth::onDemand, growth::reserve, growth::idleThread}) {
     SCOPED_TRACE(static_cast<int>(way));
@@ -171,7 +173,7 @@ TEST(SeenSet, AgreesWithAPlainSetThroughEveryLayoutAndGrowth) {
     for (int i = 0; i < 2000000; ++i) {
       const uint32_t v = static_cast<uint32_t>(g());
       // Some stored bits end in 16 zeros; a few keys come again.
-      keys.push_back(keyAt(i % 40 == 0, i % 97 == 0 ? v & 0xffff0000u : v));
+      keys.push_back(keyAt(i % 40 == 0 ? 0 : kCrowded, i % 97 == 0 ? v & 0xffff0000u : v));
       if (i % 1000 == 0) keys.push_back(keys[g() % keys.size()]);
     }
     for (size_t n = 0; n < keys.size(); ++n) {
@@ -185,7 +187,7 @@ TEST(SeenSet, AgreesWithAPlainSetThroughEveryLayoutAndGrowth) {
       ASSERT_EQ(s.insert(keys[n]), plain.insert(keys[n]).second) << n;
     }
     EXPECT_EQ(s.size(), plain.size());
-    const seenPart& crowded = s.parts()[0];
+    const seenPart& crowded = s.parts()[kCrowded];
     EXPECT_TRUE(crowded.compact);
     EXPECT_GE(crowded.lineMask + 1, seenSet::kCompactLines * 2);
     EXPECT_GT(s.stashed(), 0u);
@@ -195,7 +197,7 @@ TEST(SeenSet, AgreesWithAPlainSetThroughEveryLayoutAndGrowth) {
     std::mt19937_64 other(29);
     size_t strays = 0;
     for (int i = 0; i < 100000; ++i) {
-      const uint64_t k = keyAt(i % 4, static_cast<uint32_t>(other()) & (i % 2 ? ~0u : 0xffff0000u));
+      const uint64_t k = keyAt(kCrowded - i % 4, static_cast<uint32_t>(other()) & (i % 2 ? ~0u : 0xffff0000u));
       strays += plain.count(k) == 0 && s.contains(k);
     }
     EXPECT_EQ(strays, 0u);
