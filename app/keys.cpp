@@ -1,6 +1,6 @@
-// The main window's keyboard, clipboard and drops.
+// The main window's keyboard, clipboard and drops: each key event becomes an
+// intent (session/keyIntent.h), each intent one call of the session.
 #include <FL/Fl.H>
-#include <FL/Fl_Button.H>
 #include <FL/Fl_Help_View.H>
 #include <FL/x.H>
 
@@ -9,47 +9,20 @@
 #include "app/mainWindow.h"
 #include "gui/fl.h"
 #include "gui/win.h"
+#include "session/keyIntent.h"
 #include "state/filesystem.h"
-#include "state/historyText.h"
 
-namespace {
-constexpr double kPause = 0.8; // a lone 1, 2 or 3 is entered after this long
+// The key table speaks X keysyms, as FLTK's codes are on X11.
+static_assert(keyCode::backSpace == FL_BackSpace && keyCode::enter == FL_Enter && keyCode::escape == FL_Escape &&
+              keyCode::up == FL_Up && keyCode::down == FL_Down && keyCode::keypad == FL_KP &&
+              keyCode::keypadEnter == FL_KP_Enter && keyCode::controlLeft == FL_Control_L &&
+              keyCode::controlRight == FL_Control_R);
+static_assert(keyState::shift == FL_SHIFT && keyState::control == FL_CTRL && keyState::alt == FL_ALT &&
+              keyState::meta == FL_META);
 
-// The digit of the main row or the keypad, or -1. The text is read rather than
-// the key, so a layout that types digits with Shift works too.
-int typedDigit() {
-  const int key = Fl::event_key();
-  if (key >= FL_KP + '0' && key <= FL_KP + '9') return key - FL_KP - '0';
-  const char* text = Fl::event_text();
-  if (Fl::event_length() == 1 && text[0] >= '0' && text[0] <= '9') return text[0] - '0';
-  return -1;
-}
-} // namespace
-
-// The waiting digit's grid button is drawn pressed, and the pause timed anew.
-void zunoWindow::showWaiting() {
-  for (int d = 1; d <= 3; ++d) {
-    const int pressed = typing_.waiting() == d;
-    if (bt[d]->value() != pressed) bt[d]->value(pressed);
-  }
-  Fl::remove_timeout(pauseEnds, this);
-  if (typing_.waiting() >= 0) Fl::add_timeout(kPause, pauseEnds, this);
-}
-
-// A waiting digit is entered before anything else acts, in the order typed.
-void zunoWindow::enterWaiting() {
-  const int roll = typing_.complete();
-  showWaiting();
-  if (roll >= 0) enterRoll(roll);
-}
-
-void zunoWindow::pauseEnds(void* window) { static_cast<zunoWindow*>(window)->enterWaiting(); }
-
-void zunoWindow::typeDigit(int d) {
-  int rolls[2];
-  const int n = typing_.digit(d, rolls);
-  showWaiting();
-  for (int i = 0; i < n; ++i) enterRoll(rolls[i]);
+void zunoWindow::pauseEnds(void* window) {
+  auto* w = static_cast<zunoWindow*>(window);
+  w->act([w] { return w->session_.pauseEnded(); });
 }
 
 // Selected text in the panel or the column is copied by its view, as before;
@@ -61,13 +34,9 @@ void zunoWindow::copy() {
       return;
     }
   }
-  enterWaiting();
-  const std::string text = historyText(session_.history());
-  if (text.size() > AppClipboardCapacity()) {
-    act([&] { return session_.notCopied(text.size(), AppClipboardCapacity()); });
-    return;
-  }
-  Fl::copy(text.data(), static_cast<int>(text.size()), 1);
+  std::string text;
+  act([&] { return session_.copy(AppClipboardCapacity(), text); });
+  if (!text.empty()) Fl::copy(text.data(), static_cast<int>(text.size()), 1);
 }
 
 void zunoWindow::paste() {
@@ -82,103 +51,50 @@ void zunoWindow::paste() {
 // pasted; or why nothing was.
 void zunoWindow::pasteSelection(const char* selection, unsigned long time) {
   std::string text;
+  pasteProblem why;
   switch (AppSelectionText(selection, time, kMaxInputBytes, text, 3.0)) {
   case selectionText::whole:
     act([&] { return session_.paste(text.data(), text.size()); });
-    break;
-  case selectionText::noMemory:
-    act([&] { return session_.notPasted("not enough memory"); });
-    break;
-  case selectionText::tooLong:
-    act([&] { return session_.notPasted(std::string("the text is larger than ") + kMaxInputText); });
-    break;
+    return;
+  case selectionText::noMemory: why.what = pasteProblem::noMemory; break;
+  case selectionText::tooLong: why.what = pasteProblem::tooLarge; break;
   case selectionText::none:
-    act([&] {
-      return session_.notPasted(std::string("the ") + (time == CurrentTime ? "clipboard" : "drop") + " holds no text");
-    });
+    why.what = time == CurrentTime ? pasteProblem::clipboardEmpty : pasteProblem::dropEmpty;
     break;
   }
-}
-
-bool zunoWindow::controlKey(int key, int state) {
-  switch (key) {
-  case 'z':
-    enterWaiting();
-    act([&] { return state & FL_SHIFT ? session_.redo() : session_.undo(); });
-    return true;
-  case 'y':
-    enterWaiting();
-    act([&] { return session_.redo(); });
-    return true;
-  case 'c':
-    copy();
-    return true;
-  case 'v':
-    enterWaiting();
-    paste();
-    return true;
-  case '=': // the key of plus, on many layouts
-  case '+':
-  case FL_KP + '+':
-  case '-':
-  case FL_KP + '-':
-  case '0':
-  case FL_KP + '0':
-    enterWaiting();
-    rescale(key == '-' || key == FL_KP + '-' ? -1 : key == '0' || key == FL_KP + '0' ? 0 : +1);
-    return true;
-  default:
-    return false; // Ctrl+A and the rest go on to the widgets
-  }
+  act([&] { return session_.notPasted(why); });
 }
 
 // True when the key was used up here.
 bool zunoWindow::takeKey() {
-  const int key = Fl::event_key();
-  const int state = Fl::event_state();
-  if (key == FL_Control_L || key == FL_Control_R) {
-    controlChord_ = false;
-    return false;
-  }
-  if (state & (FL_ALT | FL_META)) return false;
-  if (state & FL_CTRL) {
-    controlChord_ = true;
-    return controlKey(key, state);
-  }
-  const int d = typedDigit();
-  if (d >= 0) {
-    typeDigit(d);
+  const keyIntent intent = keys_.pressed({Fl::event_key(), Fl::event_original_key(),
+                                          std::string(Fl::event_text(), static_cast<size_t>(Fl::event_length())),
+                                          static_cast<unsigned>(Fl::event_state())});
+  if (!session_.takesKey(intent.action)) return false;
+  switch (intent.action) {
+  case keyAction::none: return false;
+  case keyAction::nothing: return true;
+  case keyAction::digit: act([&] { return session_.typeDigit(intent.digit); }); return true;
+  case keyAction::enter: act([&] { return session_.typedReturn(); }); return true;
+  case keyAction::backspace: act([&] { return session_.typedBackspace(); }); return true;
+  case keyAction::up: act([&] { return session_.up(); }); return true;
+  case keyAction::down: act([&] { return session_.down(); }); return true;
+  case keyAction::middle: act([&] { return session_.seek(); }); return true;
+  case keyAction::undo: act([&] { return session_.undo(); }); return true;
+  case keyAction::redo: act([&] { return session_.redo(); }); return true;
+  case keyAction::copy: copy(); return true;
+  case keyAction::paste:
+    act([&] { return session_.pressComing(); }); // entered before the clipboard is read
+    paste();
+    return true;
+  case keyAction::scaleUp:
+  case keyAction::scaleDown:
+  case keyAction::scaleReset:
+    act([&] { return session_.pressComing(); });
+    rescale(intent.action == keyAction::scaleUp ? +1 : intent.action == keyAction::scaleDown ? -1 : 0);
     return true;
   }
-  switch (key) {
-  case FL_Enter:
-  case FL_KP_Enter:
-    enterWaiting();
-    return true;
-  case FL_BackSpace:
-    if (typing_.drop()) showWaiting();
-    else act([&] { return session_.delLast(); });
-    return true;
-  case ' ':
-    return true; // never a second press of the last clicked button
-  case FL_Up:
-  case FL_Down:
-  case FL_KP + '/':
-  case FL_KP + '*':
-  case FL_KP + '+':
-  case 'm': {
-    // Every button of the split has a key beside the keypad's digits.
-    Fl_Button* button = key == FL_Up || key == FL_KP + '/'     ? btcima
-                        : key == FL_Down || key == FL_KP + '*' ? btbaixo
-                                                               : btseg;
-    if (!button->active() && typing_.waiting() < 0) return false; // the column may scroll
-    enterWaiting();
-    if (button->active()) button->do_callback();
-    return true;
-  }
-  default:
-    return false;
-  }
+  return false;
 }
 
 // Installed with Fl::event_dispatch, so that it sees each event before any
@@ -188,11 +104,8 @@ int zunoWindow::keysDispatch(int event, Fl_Window* window) {
   auto* main = window ? dynamic_cast<zunoWindow*>(window->top_window()) : nullptr;
   if (main && !Fl::modal()) {
     if (event == FL_KEYBOARD && main->takeKey()) return 1;
-    if (event == FL_KEYUP && Fl::event_key() == FL_Control_L && main->controlChord_) {
-      main->controlChord_ = false;
-      return 1;
-    }
-    if (event == FL_PUSH) main->enterWaiting(); // a click comes after what was typed before it
+    if (event == FL_KEYUP && main->keys_.releaseUsedUp(Fl::event_key())) return 1;
+    if (event == FL_PUSH) main->act([main] { return main->session_.pressComing(); }); // after what was typed before it
   }
   return Fl::handle_(event, window);
 }

@@ -15,22 +15,13 @@
 #include "gui/ohlcGlWindow.h"
 #include "gui/scale.h"
 #include "gui/win.h"
+#include "app/layout.h"
 #include "session/instructions.h"
+#include "session/sentences.h"
 
-// The window's geometry at scale 1, the one place every box is scaled from.
-// Columns are counted from the right edge W.
-namespace layout {
-constexpr int winW = 420, winH = 409;
-constexpr int chartH = 200;                             // chart at 0, 0, W-170 wide
-constexpr int arrowsX = 170, arrowW = 30;               // up 0..80, middle 80..120, down 120..200
-constexpr int gridX = 130, cell = 30;                   // "0" on top, then 12 rows of three
-constexpr int columnX = 40;                             // "del.", history column, "clear"
-constexpr int columnTop = 15, columnH = 360, clearY = 375, smallH = 15;
-constexpr int historyScrollbar = 8;                     // narrow, so two digits fit on a line
-constexpr int footY = 390, footW = 65, footH = 19;      // Help at W-130, Tip at W-65
-constexpr int panelY = 220, panelRight = 140, panelH = 189;
-constexpr int columnText = 15, panelText = 17;          // the help views' text; labels are FLTK's normal size
-} // namespace layout
+namespace {
+void setTooltip(Fl_Widget* w, tip which) { w->copy_tooltip(tooltipText(which).c_str()); }
+} // namespace
 
 zunoWindow::zunoWindow(zunoSession& session)
     : Fl_Double_Window(0, 0, layout::winW, layout::winH, "Zuno 14.3"), session_(session) {
@@ -39,19 +30,16 @@ zunoWindow::zunoWindow(zunoSession& session)
 
   // Made in this order, each placed by placeWidgets.
   mygl = new ohlcGlWindow(0, 0, 0, 0);
-  mygl->tooltip("The charted side of the split over the last 24 results: a step up for a hit, "
-                "down for a miss, two results a candle.\nRight button, drag: move the view.\n"
-                "Left press, move, press: a trend line (Escape removes it while drawn).\n"
-                "Release left Ctrl, then press three times: a projection.");
+  setTooltip(mygl, tip::chart);
   btcima = new Fl_Button(0, 0, 0, 0, "@8UpArrow");
   btcima->callback(up);
-  btcima->tooltip("Keep the bets on the charted side of the split (the number says how many). Keys: Up, keypad /");
+  setTooltip(btcima, tip::up);
   btbaixo = new Fl_Button(0, 0, 0, 0, "@2DnArrow");
   btbaixo->callback(down);
-  btbaixo->tooltip("Keep the bets on the other side (the number says how many). Keys: Down, keypad *");
+  setTooltip(btbaixo, tip::down);
   btseg = new Fl_Button(0, 0, 0, 0);
   btseg->callback(seek);
-  btseg->tooltip("Show another split of the same bets. Keys: M, keypad +");
+  setTooltip(btseg, tip::middle);
 
   // A pressed result button, and a typed 1, 2 or 3 that waits for a second digit, shows this colour.
   const Fl_Color pressedColor = fl_rgb_color(255, 214, 102);
@@ -64,23 +52,20 @@ zunoWindow::zunoWindow(zunoSession& session)
 
   delBt = new Fl_Button(0, 0, 0, 0, "del.");
   delBt->callback(delLast);
-  delBt->tooltip("Remove the newest result. Key: Backspace. Ctrl+Z undoes any change, Ctrl+Y redoes it");
+  setTooltip(delBt, tip::del);
   clearBt = new Fl_Button(0, 0, 0, 0, "clear");
   clearBt->callback(clearAll);
-  clearBt->tooltip("Remove every result. Ctrl+Z brings them back, even after a restart "
-                   "(they are kept in zuno.val.cleared)");
+  setTooltip(clearBt, tip::clear);
   tipBt = fldonate(0, 0, 0, 0, "Tip");
-  tipBt->tooltip("Open the tip page in the web browser");
+  setTooltip(tipBt, tip::tipButton);
   helpBt = flbtmsg(0, 0, 0, 0, "Help", helpText);
-  helpBt->tooltip("Short instructions");
+  setTooltip(helpBt, tip::help);
 
   disp = new Fl_Help_View(0, 0, 0, 0);
-  disp->tooltip("The results, newest on top. Type them: 0 to 36, a lone 1, 2 or 3 with Return.\n"
-                "Ctrl+C copies the history, oldest first; Ctrl+V or a drop adds results "
-                "from text or a text file.\nSelected text here is copied as it is.");
+  setTooltip(disp, tip::column);
 
   tabler = new Fl_Help_View(0, 0, 0, 0);
-  tabler->tooltip("The numbers bet on: red a-b, two that touch on the layout; blue, a lone number");
+  setTooltip(tabler, tip::panel);
   end();
   placeWidgets();
   // A button keeps no keyboard focus, so no key (Space) presses it again.
@@ -90,6 +75,7 @@ zunoWindow::zunoWindow(zunoSession& session)
   // Before a long search the window paints the state the search starts from.
   session_.onSearchStart([this] {
     setArrows();
+    setTyping();
     redrawWin(this);
   });
   refresh(showColumn | showPanel | showArrows);
@@ -99,9 +85,9 @@ void zunoWindow::placeWidgets() {
   using namespace layout;
   const int W = winW;
   placeScaled(mygl, 0, 0, W - arrowsX, chartH);
-  placeScaled(btcima, W - arrowsX, 0, arrowW, 80);
-  placeScaled(btbaixo, W - arrowsX, 120, arrowW, 80);
-  placeScaled(btseg, W - arrowsX, 80, arrowW, 40);
+  placeScaled(btcima, W - arrowsX, 0, arrowW, upH);
+  placeScaled(btbaixo, W - arrowsX, upH + middleH, arrowW, chartH - upH - middleH);
+  placeScaled(btseg, W - arrowsX, upH, arrowW, middleH);
   placeScaled(bt[0], W - gridX, 0, 3 * cell, cell);
   for (int n = 1; n <= 36; ++n)
     placeScaled(bt[n], W - gridX + (n - 1) % 3 * cell, cell + (n - 1) / 3 * cell, cell, cell);
@@ -149,6 +135,19 @@ void zunoWindow::refresh(unsigned what) {
   if ((what & showChart) && !session_.chartHits().empty())
     mygl->showSeries(session_.chartHits(), zunoSession::kVisibleCandles);
   if (what & showArrows) setArrows();
+  if (what & showTyping) {
+    setTyping();
+    // One pause at a time, timed from the last digit.
+    Fl::remove_timeout(pauseEnds, this);
+    if (session_.waitingDigit() >= 0) Fl::add_timeout(zunoSession::kPause, pauseEnds, this);
+  }
+}
+
+void zunoWindow::setTyping() {
+  for (int d = 1; d <= 3; ++d) {
+    const int pressed = session_.waitingDigit() == d;
+    if (bt[d]->value() != pressed) bt[d]->value(pressed);
+  }
 }
 
 void zunoWindow::setPanelText() {
@@ -178,8 +177,8 @@ void zunoWindow::act(const std::function<unsigned()>& step) {
     refresh(step());
   } catch (const std::bad_alloc&) {
     refresh(session_.outOfMemory());
-  } catch (const std::system_error&) { // a thread or a lock that could not be had
-    refresh(session_.outOfMemory());
+  } catch (const std::system_error& e) { // a helper thread that could not be started
+    refresh(session_.threadFailed(e.code().value()));
   }
 }
 
@@ -187,12 +186,8 @@ zunoWindow& zunoWindow::of(Fl_Widget* w) {
   return *static_cast<zunoWindow*>(w->as_window() ? w->as_window() : w->window());
 }
 
-void zunoWindow::enterRoll(int roll) {
-  act([&] { return session_.enterRoll(roll); });
-}
-
 void zunoWindow::cmdnew(Fl_Widget* button, void* roll) {
-  of(button).enterRoll(static_cast<int>(reinterpret_cast<intptr_t>(roll)));
+  of(button).act([button, roll] { return of(button).session_.enterRoll(static_cast<int>(reinterpret_cast<intptr_t>(roll))); });
 }
 void zunoWindow::delLast(Fl_Widget* w, void*) { of(w).act([w] { return of(w).session_.delLast(); }); }
 void zunoWindow::clearAll(Fl_Widget* w, void*) { of(w).act([w] { return of(w).session_.clearAll(); }); }
@@ -207,7 +202,7 @@ void zunoWindow::closeOrEscape(Fl_Widget* w, void*) {
   if (Fl::event() != FL_CLOSE && !escape) return;
   zunoWindow& window = of(w);
   const std::string question = window.session_.mayQuit();
-  window.refresh(showColumn | showPanel); // the last save may have reloaded or failed
+  window.refresh(showColumn | showPanel | showChart | showArrows | showTyping); // a digit entered, a last save
   if (!question.empty() && !flquit(question)) return;
   window.saveSettings();
   std::exit(0);

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "session/keyIntent.h"
 #include "session/session.h"
-#include "state/typedRolls.h"
 #include "state/windowSettings.h"
 
 class Fl_Button;
@@ -51,8 +51,8 @@ private:
 
   // Runs one step of the session and shows what it changed.
   void act(const std::function<unsigned()>& step);
-  void enterRoll(int roll);
   void setArrows();
+  void setTyping(); // the waiting digit's button drawn pressed
   void setPanelText();
 
   // Every widget's box and text size, from the layout at the current scale.
@@ -67,10 +67,6 @@ private:
   // The keyboard (keys.cpp): the keys act whatever widget has the focus.
   static int keysDispatch(int event, Fl_Window* window);
   bool takeKey();
-  bool controlKey(int key, int state);
-  void typeDigit(int d);
-  void enterWaiting();
-  void showWaiting();
   static void pauseEnds(void* window);
   void copy();
   void paste();
@@ -94,8 +90,5 @@ private:
   windowSettings saved_;     // as the settings file holds them
   double chosenScale_ = 0, environmentScale_ = 0, desktopScale_ = 0;
 
-  typedRolls typing_;
-  // Set while left Control serves as the modifier of a shortcut, so that its
-  // release does not also start the chart's projection tool.
-  bool controlChord_ = false;
+  keyReader keys_;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "check.h"
+#include "session/sentences.h"
 #include "state/historyText.h"
 
 namespace {
@@ -37,17 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool fine = plainReading(text, expected) && !expected.empty();
   FUZZ_CHECK(got.ok == fine);
   if (got.ok) {
-    FUZZ_CHECK(got.rolls == expected && got.problem.empty());
+    FUZZ_CHECK(got.rolls == expected && got.problem.what == pasteProblem::none);
     const std::string copied = historyText(got.rolls);
     FUZZ_CHECK(parseHistoryText(copied.data(), copied.size()).rolls == got.rolls);
   } else {
-    FUZZ_CHECK(got.rolls.empty() && !got.problem.empty());
-    FUZZ_CHECK(got.problem.size() <= 200 && validUtf8(got.problem));
+    const std::string said = pasteProblemText(got.problem);
+    FUZZ_CHECK(got.rolls.empty() && !said.empty());
+    FUZZ_CHECK(said.size() <= 200 && validUtf8(said));
   }
   // Text that names no files is read the same way as a paste or a drop.
   if (fileUriPaths(text).empty()) {
     const pastedRolls pasted = readPastedRolls(text.data(), text.size());
-    FUZZ_CHECK(pasted.ok == got.ok && pasted.rolls == got.rolls && pasted.problem == got.problem);
+    FUZZ_CHECK(pasted.ok == got.ok && pasted.rolls == got.rolls &&
+               pasteProblemText(pasted.problem) == pasteProblemText(got.problem));
   }
   return 0;
 }

@@ -3,30 +3,10 @@
 #include "engine/bets.h"
 #include "session/instructions.h"
 #include "session/panelHtml.h"
+#include "session/sentences.h"
 #include "state/clearedFile.h"
 #include "state/filesystem.h"
 #include "state/historyText.h"
-
-namespace {
-
-std::string results(size_t n) { return std::to_string(n) + (n == 1 ? " result" : " results"); }
-
-// A change as the player made it: a result, "del.", "clear" or a paste;
-// anything else (the return of an earlier clear) by what it did to the count.
-std::string changeName(const historyEdit& edit, size_t before, size_t after) {
-  if (edit.drop == 0 && edit.append.size() == 1) return std::to_string(edit.append[0]);
-  if (edit.drop == 1 && edit.append.empty()) return "del.";
-  if (edit.append.empty()) return "clear";
-  if (edit.drop == 0) return "paste of " + results(edit.append.size());
-  return after >= before ? results(after - before) + " put back" : results(before - after) + " removed";
-}
-
-std::string baseName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-} // namespace
 
 zunoSession::zunoSession(statePlace place, std::string clearedPath)
     : stateAt(std::move(place)), clearedFile(std::move(clearedPath)), bets(freshBets()), panelBody_(inst),
@@ -41,93 +21,143 @@ unsigned zunoSession::loadHistory() {
   return showColumn | showPanel;
 }
 
-void zunoSession::notLockedBecause(const std::string& why) { setLine(panelLine::notLocked, "Not locked: " + why); }
+void zunoSession::notLockedBecause(int err) { setLine(panelLine::notLocked, notLockedLine(err)); }
+
+unsigned zunoSession::completeTyping() {
+  const int roll = typing_.complete();
+  if (roll < 0) return showNothing;
+  return showTyping | changeHistory(historyEdit::add(roll), editSource::player);
+}
+
+unsigned zunoSession::typeDigit(int d) {
+  if (d < 0 || d > 9) return showNothing;
+  int rolls[2];
+  const int n = typing_.digit(d, rolls);
+  unsigned what = showTyping; // a digit waits now, or no longer
+  for (int i = 0; i < n; ++i) what |= changeHistory(historyEdit::add(rolls[i]), editSource::player);
+  return what;
+}
+
+unsigned zunoSession::typedReturn() { return completeTyping(); }
+unsigned zunoSession::pauseEnded() { return completeTyping(); }
+unsigned zunoSession::pressComing() { return completeTyping(); }
+
+unsigned zunoSession::typedBackspace() {
+  if (typing_.drop()) return showTyping;
+  return delLast();
+}
+
+bool zunoSession::takesKey(keyAction action) const {
+  switch (action) {
+  case keyAction::none: return false;
+  case keyAction::up:
+  case keyAction::down: return arrowsActive_ || typing_.waiting() >= 0;
+  case keyAction::middle: return middleActive_ || typing_.waiting() >= 0;
+  default: return true;
+  }
+}
 
 unsigned zunoSession::enterRoll(int roll) {
-  if (roll < 0 || roll > 36) return showNothing;
-  return changeHistory(historyEdit::add(roll), editSource::player);
+  const unsigned typed = completeTyping();
+  if (roll < 0 || roll > 36) return typed;
+  return typed | changeHistory(historyEdit::add(roll), editSource::player);
 }
 
 unsigned zunoSession::delLast() {
-  if (mvalues.empty()) return showNothing; // nothing to drop: no save, no reset, no search
-  return changeHistory(historyEdit::dropLast(), editSource::player);
+  const unsigned typed = completeTyping();
+  if (mvalues.empty()) return typed; // nothing to drop: no save, no reset, no search
+  return typed | changeHistory(historyEdit::dropLast(), editSource::player);
 }
 
 unsigned zunoSession::clearAll() {
+  const unsigned typed = completeTyping();
   // What a clear removes is on disk before it goes, or the clear waits: a
   // restart must never offer an older batch than the last clear's.
   if (!mvalues.empty() && !clearedFile.empty()) {
     if (const int err = keepCleared(clearedFile, mvalues)) {
       setLine(panelLine::acknowledged, "");
-      setLine(panelLine::notCleared, "Not cleared: cannot keep the results in " + baseName(clearedFile) + " (" +
-                              failureText(err) + ")");
-      return showPanel;
+      setLine(panelLine::notCleared, notClearedLine(clearedFile, err));
+      return typed | showPanel;
     }
   }
-  return changeHistory(historyEdit::clear(), editSource::player);
+  return typed | changeHistory(historyEdit::clear(), editSource::player);
 }
 
 unsigned zunoSession::undo() {
-  if (!undoSteps.canUndo()) return showNothing;
+  const unsigned typed = completeTyping();
+  if (!undoSteps.canUndo()) return typed;
   const size_t before = mvalues.size();
   const unsigned what = changeHistory(undoSteps.takeUndo(), editSource::undo);
-  const size_t after = mvalues.size();
-  setLine(panelLine::acknowledged, after >= before ? "Undone: " + results(after - before) + " put back"
-                                        : "Undone: " + results(before - after) + " removed");
-  return what;
+  setLine(panelLine::acknowledged, undoneLine(before, mvalues.size()));
+  return typed | what;
 }
 
 unsigned zunoSession::redo() {
-  if (!undoSteps.canRedo()) return showNothing;
+  const unsigned typed = completeTyping();
+  if (!undoSteps.canRedo()) return typed;
   const size_t before = mvalues.size();
   const historyEdit step = undoSteps.takeRedo();
   const unsigned what = changeHistory(step, editSource::redo);
-  setLine(panelLine::acknowledged, "Redone: " + changeName(step, before, mvalues.size()));
-  return what;
+  setLine(panelLine::acknowledged, redoneLine(step, before, mvalues.size()));
+  return typed | what;
 }
 
 unsigned zunoSession::paste(const char* text, size_t len) {
+  const unsigned typed = completeTyping();
   pastedRolls got = readPastedRolls(text, len);
-  if (!got.ok) return notPasted(got.problem);
+  if (!got.ok) return typed | notPasted(got.problem);
   const size_t n = got.rolls.size();
   const unsigned what = changeHistory({0, std::move(got.rolls)}, editSource::player);
-  setLine(panelLine::acknowledged, "Pasted: " + results(n));
-  return what;
+  setLine(panelLine::acknowledged, pastedLine(n));
+  return typed | what;
 }
 
-unsigned zunoSession::notPasted(const std::string& why) {
+unsigned zunoSession::notPasted(const pasteProblem& why) {
+  const unsigned typed = completeTyping();
   setLine(panelLine::acknowledged, ""); // news of a step before this one
-  setLine(panelLine::notPasted, "Not pasted: " + why);
-  return showPanel;
+  setLine(panelLine::notPasted, notPastedLine(why));
+  return typed | showPanel;
 }
 
-unsigned zunoSession::notCopied(size_t textBytes, size_t capacity) {
-  const auto mb = [](size_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; };
+unsigned zunoSession::copy(size_t capacity, std::string& text) {
+  const unsigned typed = completeTyping();
+  text = historyText(mvalues);
+  if (text.size() <= capacity) return typed;
   setLine(panelLine::acknowledged, "");
-  setLine(panelLine::notCopied, "Not copied: the history is " + mb(textBytes) +
-                                    " of text, more than the clipboard takes (" + mb(capacity) + ")");
-  return showPanel;
+  setLine(panelLine::notCopied, notCopiedLine(text.size(), capacity));
+  std::string().swap(text);
+  return typed | showPanel;
 }
 
 unsigned zunoSession::outOfMemory() {
-  lines_[static_cast<size_t>(panelLine::acknowledged)].clear();
-  setLine(panelLine::outOfMemory, "Out of memory: the last step was not finished");
-  return showColumn | showPanel | showArrows;
+  setLine(panelLine::acknowledged, "");
+  setLine(panelLine::stepFailed, outOfMemoryLine);
+  return showColumn | showPanel | showArrows | showTyping;
+}
+
+unsigned zunoSession::threadFailed(int err) {
+  setLine(panelLine::acknowledged, "");
+  setLine(panelLine::stepFailed, threadFailedLine(err));
+  return showColumn | showPanel | showArrows | showTyping;
 }
 
 unsigned zunoSession::up() {
-  if (countg.size() != 2) return showNothing; // no split drawn yet
+  const unsigned typed = completeTyping();
+  if (!arrowsActive_ || countg.size() != 2) return typed; // no split drawn yet
   narrowUp(bets, cnj, countg);
-  return seek();
+  return typed | seekSplit();
 }
 
 unsigned zunoSession::down() {
-  if (countg.size() != 2) return showNothing;
+  const unsigned typed = completeTyping();
+  if (!arrowsActive_ || countg.size() != 2) return typed;
   narrowDown(bets, cnj, countg);
-  return seek();
+  return typed | seekSplit();
 }
 
-unsigned zunoSession::seek() {
+unsigned zunoSession::seek() { return completeTyping() | seekSplit(); }
+
+unsigned zunoSession::seekSplit() {
   arrowsActive_ = middleActive_ = false;
   switch (planSeek(mvalues.size(), bets.size())) {
   case seekPlan::stop:
@@ -153,6 +183,7 @@ unsigned zunoSession::upd() {
 }
 
 std::string zunoSession::mayQuit() {
+  completeTyping();
   if (!stateAt.unsaved()) return "";
   loadSaveDisplay({}); // one more try: room may have been made since
   return stateAt.unsaved() ? stateAt.unsavedText() : "";
@@ -175,19 +206,19 @@ std::string zunoSession::downLabel() const { return countg.size() == 2 ? std::to
 unsigned zunoSession::changeHistory(const historyEdit& edit, editSource from) {
   undoSteps.record(applyEdit(mvalues, edit), from);
   for (panelLine l : {panelLine::acknowledged, panelLine::notPasted, panelLine::notCleared, panelLine::notCopied,
-                      panelLine::outOfMemory})
+                      panelLine::stepFailed})
     setLine(l, "");
   loadSaveDisplay(edit);
   // The history was replaced under the player's edit: steps back from it no longer apply.
   if (stateAt.reloaded()) undoSteps.clear();
   resetBets();
-  return showColumn | showPanel | seek();
+  return showColumn | showPanel | seekSplit();
 }
 
 void zunoSession::loadSaveDisplay(const historyEdit& edit) {
   stateAt.save(mvalues, edit);
-  setLine(panelLine::notSaved, stateAt.problem().empty() ? "" : "Not saved: " + stateAt.problem());
-  setLine(panelLine::reloaded, stateAt.reloaded() ? "Reloaded: the results file was changed by another program" : "");
+  setLine(panelLine::notSaved, stateAt.problem().empty() ? "" : notSavedLine(stateAt.problem()));
+  setLine(panelLine::reloaded, stateAt.reloaded() ? reloadedLine : "");
   setLine(panelLine::setAside, stateAt.notice()); // a file set aside, and why
 }
 

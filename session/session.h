@@ -13,7 +13,10 @@
 #include "engine/random.h"
 #include "engine/seenSet.h"
 #include "engine/splitSearch.h"
+#include "session/keyIntent.h"
+#include "session/typedRolls.h"
 #include "state/history.h"
+#include "state/historyText.h"
 #include "state/stateFile.h"
 #include "state/undoStack.h"
 
@@ -24,15 +27,17 @@ enum shown : unsigned {
   showPanel = 2,  // the status panel's text
   showChart = 4,  // the candles, fitted anew
   showArrows = 8, // the arrows' labels and whether they are active
+  showTyping = 16, // the waiting digit: its button drawn pressed, the pause (kPause) timed anew or no longer
 };
 
 // The panel's lines above its text, in the order they are shown. The first
 // says what undo, redo or a paste just did (in the colour of ordinary text);
 // the others are red. All but reloaded, setAside, notLocked and notSaved speak of the
 // player's last step: they go at the next change of the history, and a failed
-// step replaces the news of the one before.
+// step replaces the news of the one before. stepFailed: the memory or a
+// thread a step needed could not be had.
 enum class panelLine {
-  acknowledged, reloaded, setAside, notLocked, notSaved, notPasted, notCleared, notCopied, outOfMemory, count
+  acknowledged, reloaded, setAside, notLocked, notSaved, notPasted, notCleared, notCopied, stepFailed, count
 };
 
 class zunoSession {
@@ -54,8 +59,25 @@ public:
   // back where they must be, and offers the results of the last clear as the
   // oldest undo step. No search runs.
   unsigned loadHistory();
-  // Says in the panel that no lock could be had, and why.
-  void notLockedBecause(const std::string& why);
+  // Says in the panel that no lock could be had, and why (an errno value).
+  void notLockedBecause(int err);
+
+  // Typed results. 0 and 4..9 are entered at once; a 1, 2 or 3 waits for a
+  // second digit (10..36), its button drawn pressed, until a digit that
+  // cannot follow, Return, a pause of kPause seconds or any other action:
+  // every action of the player enters a waiting digit first, in the order typed.
+  static constexpr double kPause = 0.8;
+  unsigned typeDigit(int d);             // 0..9
+  unsigned typedReturn();                // Return, keypad Enter: the waiting digit alone
+  unsigned typedBackspace();             // drops a waiting digit; otherwise "del."
+  unsigned pauseEnded();                 // the pause after a waiting digit
+  unsigned pressComing();                // a click's press, or a step of the window's own
+  int waitingDigit() const { return typing_.waiting(); } // 1..3, or -1
+  // Whether a key of that action acts now, from what the session shows: the
+  // arrows' and the middle button's keys only while their buttons are active
+  // (or a digit waits, which they enter first); otherwise the key goes on to
+  // the widgets (the history column scrolls).
+  bool takesKey(keyAction action) const;
 
   // The player's actions. Each is a change of the history like any other:
   // saved at once, the bets started again, a split searched for.
@@ -65,20 +87,25 @@ public:
   unsigned undo();                       // Ctrl+Z; nothing when there is no step
   unsigned redo();                       // Ctrl+Shift+Z, Ctrl+Y
   unsigned paste(const char* text, size_t len); // results as text, or a file list
-  unsigned notPasted(const std::string& why);   // a paste that brought no text
-  // A copy of the history that the clipboard cannot take (`capacity` bytes).
-  unsigned notCopied(size_t textBytes, size_t capacity);
+  unsigned notPasted(const pasteProblem& why);  // a paste or drop that brought nothing
+  // Ctrl+C: `text` receives the history as text for a clipboard that takes
+  // `capacity` bytes; a longer one is refused (`text` left empty) and the panel says so.
+  unsigned copy(size_t capacity, std::string& text);
 
-  // A step the memory did not suffice for; what it had done stays done.
+  // A step the memory did not suffice for, or that could not start a thread
+  // (`err` as the system gave it); what it had done stays done.
   unsigned outOfMemory();
+  unsigned threadFailed(int err);
 
-  // The arrows and the middle button: narrow the bets, then search again.
+  // The arrows narrow the bets, then search again (nothing while they are
+  // inactive); the middle button searches again.
   unsigned up();
   unsigned down();
   unsigned seek();
 
-  // Quitting: "" when nothing is lost (a last save is tried first); otherwise
-  // the question to put to the player, who may still choose to quit.
+  // Quitting: a waiting digit is entered first; then "" when nothing is lost
+  // (a last save is tried first), otherwise the question to put to the
+  // player, who may still choose to quit.
   std::string mayQuit();
 
   // What the window shows.
@@ -104,6 +131,10 @@ private:
   // filed as an undo (or redo) step, saved, the bets made fresh and a split
   // searched for.
   unsigned changeHistory(const historyEdit& edit, editSource from);
+  // Enters the waiting digit, if one waits: what every action does first.
+  unsigned completeTyping();
+  // The search of a split for the bets (seek without a waiting digit entered first).
+  unsigned seekSplit();
   // Saves the history after `edit`; the warnings follow the save's outcome.
   void loadSaveDisplay(const historyEdit& edit);
   // A fresh bet list and an empty seen set.
@@ -121,6 +152,7 @@ private:
   std::vector<int> countg;  // {bets outside cnj, inside it}; empty before the first search
   seenSet conjseen;         // splits judged since the history last changed
   std::vector<bool> hits_;
+  typedRolls typing_;
 
   bool arrowsActive_ = false, middleActive_ = true;
   std::string panelBody_;

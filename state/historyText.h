@@ -7,11 +7,33 @@
 // One result per line, oldest first, each line ending in '\n'.
 std::string historyText(const std::vector<int>& rolls);
 
+// Why a paste brought nothing, with what the player needs to know; the
+// session words it for the panel.
+struct pasteProblem {
+  enum kind {
+    none,
+    notAResult,   // `token` (item `item`, line `line`) is no result 0..36
+    noResults,    // the text holds separators only, or nothing
+    tooManyFiles, // more than kMaxDroppedFiles names
+    nulInName,    // `path` holds a NUL: it would end there and lead to another file
+    tooLarge,     // the text is larger than kMaxInputBytes
+    filesTooLarge, // the files together are, `path` the one that went past
+    unreadable,   // `path` could not be read: `err` (EFBIG: larger than kMaxInputBytes)
+    noMemory,     // the memory could not hold it
+    clipboardEmpty, // the clipboard offered no text
+    dropEmpty,    // nor did the drop
+  } what = none;
+  std::string path;  // the file concerned, as named in the list ("" for the text itself)
+  std::string token; // the bad token's bytes as they stand, its first 65 at most
+  size_t item = 0, line = 0;
+  int err = 0;
+};
+
 // What a paste holds.
 struct pastedRolls {
   std::vector<int> rolls; // oldest first; empty unless ok
   bool ok = false;
-  std::string problem;    // when not ok: the first bad token and where it is, in a few words
+  pasteProblem problem;   // when not ok: what was wrong, and where
 };
 
 // The most files one drop may name.
@@ -20,8 +42,7 @@ constexpr size_t kMaxDroppedFiles = 1000;
 // Reads results 0..36 written in decimal and separated by any mix of spaces,
 // tabs, commas, semicolons and line ends (a leading UTF-8 byte order mark is
 // skipped). Anything else makes the whole text fail, naming the first bad
-// token by its item number and line (a short, valid UTF-8 excerpt of it, a
-// space-like character named as "[U+00A0]"); so does a text with no result at all.
+// token by its item number and line; so does a text with no result at all.
 pastedRolls parseHistoryText(const char* text, size_t len);
 
 // What a paste or a drop brings: results as text, or a text/uri-list of files

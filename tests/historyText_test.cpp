@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "session/sentences.h"
 #include "state/filesystem.h"
 
 TEST(HistoryText, PastedTextGivesItsResultsOrSaysWhyNot) {
@@ -48,7 +49,7 @@ TEST(HistoryText, PastedTextGivesItsResultsOrSaysWhyNot) {
     const pastedRolls got = parseHistoryText(c.text.data(), c.text.size());
     EXPECT_EQ(got.ok, c.problem.empty());
     EXPECT_EQ(got.rolls, c.rolls);
-    EXPECT_EQ(got.problem, c.problem);
+    EXPECT_EQ(pasteProblemText(got.problem), c.problem);
   }
 }
 
@@ -99,8 +100,9 @@ TEST(HistoryText, EveryProblemIsAShortValidLine) {
   for (size_t from = 0; from < text.size(); ++from) {
     const pastedRolls got = parseHistoryText(text.data() + from, text.size() - from);
     SCOPED_TRACE(from);
-    EXPECT_LE(got.problem.size(), 200u);
-    EXPECT_TRUE(validUtf8(got.problem)) << got.problem;
+    const std::string said = pasteProblemText(got.problem);
+    EXPECT_LE(said.size(), 200u);
+    EXPECT_TRUE(validUtf8(said)) << said;
   }
 }
 
@@ -142,7 +144,7 @@ TEST(HistoryText, DroppedFilesAreReadWholeOrRefused) {
     const pastedRolls got = readPastedRolls(c.text.data(), c.text.size());
     EXPECT_EQ(got.ok, c.problem.empty());
     EXPECT_EQ(got.rolls, c.rolls);
-    EXPECT_EQ(got.problem, c.problem);
+    EXPECT_EQ(pasteProblemText(got.problem), c.problem);
   }
   std::system(("rm -rf " + dir).c_str());
 }
@@ -151,12 +153,13 @@ TEST(HistoryText, ATextOverTheLimitIsRefusedUnread) {
   const std::string text(kMaxInputBytes + 1, '1');
   const pastedRolls got = readPastedRolls(text.data(), text.size());
   EXPECT_FALSE(got.ok);
-  EXPECT_EQ(got.problem, "the text is larger than 100 MB");
+  EXPECT_EQ(got.problem.what, pasteProblem::tooLarge);
+  EXPECT_EQ(pasteProblemText(got.problem), "the text is larger than 100 MB");
 }
 
 TEST(HistoryText, ALongPathIsShownByItsEnd) {
   const std::string path = "/tmp/" + std::string(100, 'd') + "/gone.txt";
   const std::string text = "file://" + path;
-  EXPECT_EQ(readPastedRolls(text.data(), text.size()).problem,
+  EXPECT_EQ(pasteProblemText(readPastedRolls(text.data(), text.size()).problem),
             "..." + path.substr(path.size() - 60) + ": folder is missing");
 }

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -121,6 +123,117 @@ TEST_F(SessionTest, DelOnAnEmptyHistoryDoesNothingWhileClearStillSaves) {
 
 // Undo and redo walk back and forth over every kind of change, and the
 // panel's first line says what each did until the next change.
+// Typed digits, as the player types them: a digit, R for Return, P for the
+// pause, B for Backspace, C for a click's press on anything (the typed results
+// come before what it does), U for Ctrl+Z.
+TEST_F(SessionTest, TypedDigitsGiveTheResultsThePlayerMeant) {
+  struct Case {
+    const char* keys;
+    Rolls rolls;
+    int waiting; // left waiting at the end
+  } cases[] = {
+      {"0", {0}, -1},           {"4", {4}, -1},           {"9", {9}, -1},
+      {"1", {}, 1},             {"1R", {1}, -1},          {"2P", {2}, -1},
+      {"10", {10}, -1},         {"29", {29}, -1},         {"36", {36}, -1},
+      {"30", {30}, -1},         {"37", {3, 7}, -1},       {"39", {3, 9}, -1},
+      {"333", {33}, 3},         {"3333", {33, 33}, -1},   {"12R", {12}, -1},
+      {"1B", {}, -1},           {"1B4", {4}, -1},         {"R", {}, -1},
+      {"2R2", {2}, 2},          {"333R", {33, 3}, -1},    {"5123 7", {5, 12, 3, 7}, -1},
+      {"3C", {3}, -1},          {"2C5", {2, 5}, -1},      {"1U", {}, -1},
+      {"8B", {}, -1},           {"1RR", {1}, -1},         {"2PP", {2}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    zunoSession& z = start();
+    z.clearAll();
+    for (const char* k = c.keys; *k; ++k) {
+      switch (*k) {
+      case 'R': z.typedReturn(); break;
+      case 'P': z.pauseEnded(); break;
+      case 'B': z.typedBackspace(); break;
+      case 'C': z.pressComing(); break;
+      case 'U': z.undo(); break;
+      case ' ': break;
+      default: z.typeDigit(*k - '0');
+      }
+    }
+    EXPECT_EQ(z.history(), c.rolls);
+    EXPECT_EQ(file("zuno.val"), bytes(c.rolls));
+    EXPECT_EQ(z.waitingDigit(), c.waiting);
+  }
+}
+
+// The window draws the waiting digit's button and times the pause when told:
+// at every digit (the pause timed anew) and whenever a waiting digit goes.
+TEST_F(SessionTest, TheWindowIsToldWhenTheWaitingDigitChanges) {
+  zunoSession& z = start();
+  EXPECT_EQ(z.typeDigit(2), unsigned{showTyping});
+  EXPECT_EQ(z.waitingDigit(), 2);
+  EXPECT_EQ(z.typeDigit(5), unsigned{showTyping | showColumn | showPanel | showArrows});
+  EXPECT_EQ(z.waitingDigit(), -1);
+  EXPECT_EQ(z.typedReturn(), unsigned{showNothing}); // nothing waited
+  z.typeDigit(3);
+  EXPECT_EQ(z.typedBackspace(), unsigned{showTyping});
+  EXPECT_EQ(z.history(), (Rolls{25}));
+  EXPECT_EQ(z.typedBackspace() & showTyping, 0u); // del. now
+  EXPECT_EQ(z.history(), Rolls{});
+  z.typeDigit(1);
+  EXPECT_TRUE(z.seek() & showTyping);
+  EXPECT_EQ(z.history(), (Rolls{1}));
+}
+
+// Every action enters a waiting digit first, once, in the order typed.
+TEST_F(SessionTest, EveryActionEntersAWaitingDigitFirst) {
+  struct Case {
+    const char* name;
+    std::function<void(zunoSession&)> act;
+    Rolls after;
+  } cases[] = {
+      {"a click on 5", [](zunoSession& z) { z.enterRoll(5); }, {3, 5}},
+      {"del.", [](zunoSession& z) { z.delLast(); }, {}},
+      {"a paste", [](zunoSession& z) { z.paste("7 8", 3); }, {3, 7, 8}},
+      {"a refused paste", [](zunoSession& z) { pasteProblem empty; empty.what = pasteProblem::clipboardEmpty; z.notPasted(empty); }, {3}},
+      {"a copy", [](zunoSession& z) { std::string t; z.copy(100, t); }, {3}},
+      {"redo", [](zunoSession& z) { z.redo(); }, {3}},
+      {"the middle button", [](zunoSession& z) { z.seek(); }, {3}},
+      {"the up arrow, inactive", [](zunoSession& z) { z.up(); }, {3}},
+      {"quitting", [](zunoSession& z) { z.mayQuit(); }, {3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zunoSession& z = start();
+    z.clearAll();
+    z.typeDigit(3);
+    c.act(z);
+    EXPECT_EQ(z.history(), c.after);
+    EXPECT_EQ(z.waitingDigit(), -1);
+  }
+}
+
+// The keys of the arrows and the middle button act only while their buttons
+// do, or to enter a waiting digit; otherwise they are the widgets' (Up and
+// Down scroll the history column).
+TEST_F(SessionTest, TheSplitKeysActWhileTheirButtonsDo) {
+  zunoSession& z = start();
+  EXPECT_FALSE(z.takesKey(keyAction::up));
+  EXPECT_TRUE(z.takesKey(keyAction::middle)); // as the window opens
+  EXPECT_FALSE(z.takesKey(keyAction::none));
+  EXPECT_TRUE(z.takesKey(keyAction::digit));
+  enter(firstRolls(10));
+  EXPECT_FALSE(z.takesKey(keyAction::middle));
+  z.typeDigit(2);
+  EXPECT_TRUE(z.takesKey(keyAction::up));
+  EXPECT_TRUE(z.takesKey(keyAction::down));
+  EXPECT_TRUE(z.takesKey(keyAction::middle));
+  z.typedBackspace();
+  enter(firstRolls(14));
+  EXPECT_TRUE(z.takesKey(keyAction::up));
+  EXPECT_TRUE(z.takesKey(keyAction::middle));
+  const int inside = std::stoi(z.upLabel());
+  z.up();
+  EXPECT_EQ(z.betList().size(), static_cast<size_t>(inside));
+}
+
 TEST_F(SessionTest, UndoAndRedoSayWhatTheyDid) {
   zunoSession& z = start();
   enter(firstRolls(26));
@@ -280,30 +393,42 @@ TEST_F(SessionTest, AChangedFileThatCannotBeReadNeverReplacesTheHistory) {
   EXPECT_EQ(z.lineText(panelLine::setAside), "");
 }
 
-TEST_F(SessionTest, AStepOutOfMemorySaysSoUntilTheNextChange) {
+// Memory and threads are told apart: a thread that could not be started is
+// not reported as a lack of memory.
+TEST_F(SessionTest, AFailedStepSaysWhatFailedUntilTheNextChange) {
   zunoSession& z = start();
   z.outOfMemory();
-  EXPECT_EQ(z.lineText(panelLine::outOfMemory), "Out of memory: the last step was not finished");
+  EXPECT_EQ(z.lineText(panelLine::stepFailed), "Out of memory: the last step was not finished");
   z.enterRoll(1);
-  EXPECT_EQ(z.lineText(panelLine::outOfMemory), "");
+  EXPECT_EQ(z.lineText(panelLine::stepFailed), "");
+  z.threadFailed(EAGAIN);
+  EXPECT_EQ(z.lineText(panelLine::stepFailed),
+            "Not finished: the last step could not start a thread (Resource temporarily unavailable)");
+  z.enterRoll(2);
+  EXPECT_EQ(z.lineText(panelLine::stepFailed), "");
 }
 
 TEST_F(SessionTest, ACopyTooLongForTheClipboardSaysSoUntilTheNextChange) {
   zunoSession& z = start();
-  EXPECT_EQ(z.notCopied((100u << 20) + 1, 16u << 20), unsigned{showPanel});
-  EXPECT_EQ(z.lineText(panelLine::notCopied),
-            "Not copied: the history is 101 MB of text, more than the clipboard takes (16 MB)");
+  enter(Rolls(40, 17)); // 120 bytes of text
+  std::string text;
+  EXPECT_EQ(z.copy(120, text), unsigned{showNothing});
+  EXPECT_EQ(text.size(), 120u);
+  EXPECT_EQ(text.substr(0, 6), "17\n17\n");
+  EXPECT_EQ(z.copy(119, text), unsigned{showPanel});
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(z.lineText(panelLine::notCopied).rfind("Not copied: the history is ", 0), 0u);
   z.enterRoll(1);
   EXPECT_EQ(z.lineText(panelLine::notCopied), "");
 }
 
 TEST_F(SessionTest, WarningsAreRedLinesAboveThePanelTextInTheirOrder) {
   zunoSession& z = start();
-  z.notLockedBecause("no room");
+  z.notLockedBecause(ENOLCK);
   const std::string bad = "<b>&";
   z.paste(bad.data(), bad.size());
   const std::string html = z.panelHtml();
-  const size_t locked = html.find("Not locked: no room");
+  const size_t locked = html.find("Not locked: locks not supported");
   const size_t pasted = html.find("Not pasted: &quot;&lt;b&gt;&amp;&quot;");
   ASSERT_NE(locked, std::string::npos);
   ASSERT_NE(pasted, std::string::npos);

@@ -1,4 +1,4 @@
-#include "state/typedRolls.h"
+#include "session/typedRolls.h"
 
 int typedRolls::digit(int d, int out[2]) {
   int n = 0;
