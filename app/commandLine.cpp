@@ -6,7 +6,8 @@ namespace {
 
 const std::string versionText = std::string("Zuno ") + ZUNO_VERSION + "\n";
 
-const char* const helpText =
+// What --help prints (the Help button shows the instructions instead).
+const char* const usageText =
     "Usage: zuno [--help | --version]\n"
     "Zuno, an assistant for single-zero roulette. Enter each result of the wheel in the\n"
     "window's grid; from 24 results on it proposes a split of the numbers still bet on,\n"
@@ -15,7 +16,8 @@ const char* const helpText =
     "The results are kept in zuno.val beside the program when its folder is writable,\n"
     "otherwise in $XDG_STATE_HOME/zuno/zuno.val (by default ~/.local/state/zuno/zuno.val).\n"
     "\n"
-    "Keys: 0-9 enter results (1, 2, 3 wait for a second digit; Return enters one alone),\n"
+    "Keys: 0-9, on the main row or the keypad (NumLock on or off), enter results (1, 2, 3\n"
+    "wait for a second digit; Return enters one alone),\n"
     "Backspace removes the newest, Ctrl+Z undoes, Ctrl+Y redoes, Ctrl+C copies the\n"
     "history, Ctrl+V pastes results, Up and Down (keypad / and *) are the arrows, M\n"
     "(keypad +) shows another split, Ctrl+plus and Ctrl+minus scale the window by a\n"
@@ -34,7 +36,7 @@ commandLineAction readCommandLine(int argc, const char* const* argv) {
   if (argc <= 1) return {commandLineAction::run, "", 0};
   const char* first = argv[1];
   if (argc == 2 && std::strcmp(first, "--version") == 0) return {commandLineAction::show, versionText, 0};
-  if (argc == 2 && std::strcmp(first, "--help") == 0) return {commandLineAction::show, helpText, 0};
+  if (argc == 2 && std::strcmp(first, "--help") == 0) return {commandLineAction::show, usageText, 0};
   // Name the first argument that cannot be taken: an option is only valid alone.
   const bool known = std::strcmp(first, "--version") == 0 || std::strcmp(first, "--help") == 0;
   const std::string bad = known ? argv[2] : first;

@@ -13,8 +13,9 @@ ohlcGlWindow::ohlcGlWindow(int x, int y, int w, int h, const char* label)
 }
 
 void ohlcGlWindow::showSeries(const std::vector<bool>& hits, int visible) {
+  // The skip count is 0 already: updateChart sets it back after every build,
+  // and nothing else changes it.
   ohlc.candleLen = 2;
-  ohlc.skip = 0;
   ohlc.toOhLcFromBin(hits);
   visibleCandles = visible;
   updateChart(true);
@@ -142,12 +143,6 @@ int ohlcGlWindow::handle(int event) {
   }
   if (changed) redraw();
   return result;
-}
-
-void ohlcGlWindow::deferMove() {
-  if (pendingMove) return;
-  pendingMove = true;
-  Fl::add_timeout(1.0, Timer_CB, this);
 }
 
 void ohlcGlWindow::Timer_CB(void* data) {

@@ -30,10 +30,6 @@ public:
   // REQUIRES when fitting: the series has been built at least once.
   void updateChart(bool fit);
 
-  // Replays the pointer's last move at the next timer tick, a second from now.
-  // The timer runs only while such a move waits, so an idle chart never wakes.
-  void deferMove();
-
   // Shows the chart; when GL cannot be had (no GLX visual, or no context) the
   // chart stays hidden and a box in its place says so.
   void show() override;
@@ -44,6 +40,8 @@ protected:
   void draw() override;
 
 private:
+  // Replays the pointer's last move while pendingMove is set. Nothing in the
+  // program sets it, so the timer is never armed and an idle chart never wakes.
   static void Timer_CB(void* chart);
   // Sets the viewport to w x h pixels and reprojects on the current context.
   void FixViewport(int w, int h);

@@ -64,7 +64,7 @@ if ((${#rows[@]} >= 19 && hi <= lo + 1)); then
 else
   fail "history column rows at ${rows[*]} (gaps ${lo}-${hi} px): rolls do not take a line each"
 fi
-expect_eq "$(copy_raw "$W" 400 200 | head -3 | tr '\n' ' ')" "33 25 17 " "the column lists the newest roll first"
+expect_eq "$(copy_raw "$W" $COLUMN_AT | head -3 | tr '\n' ' ')" "33 25 17 " "the column lists the newest roll first"
 kill $ZP; wait $ZP 2>/dev/null || true
 cleanup; _pids=()
 

@@ -39,20 +39,22 @@ fewer_than() { local n; n=$(bets); [[ -n "$n" ]] && ((n < $1)) && echo yes; }
 panel_head() { panel_text "$W" | cut -c1-"$1"; }
 red_pixels() {
   shot "$W" "$app/shot.png"
-  "$CONVERT" "$app/shot.png" -crop 280x22+0+220 +repage txt:- 2>/dev/null |
+  "$CONVERT" "$app/shot.png" -crop "$PANEL_TOP" +repage txt:- 2>/dev/null |
     awk -F'[(),]' 'NR > 1 && $2 > 180 && $3 < 80 && $4 < 80 { n++ } END { print n + 0 }'
 }
 
 : >"$app/zuno.val"
 launch
 
-# --- typed results: keys, and the bytes they append
+# --- typed results reach the program (their rules are the session's unit
+# tests): keys, and the bytes they append. The keypad's KP_Insert ... KP_Prior
+# are its digits with NumLock off, as xdotool sends them.
 cases=(
-  "0|00"                 "5|05"               "9|09"
-  "1 Return|01"          "2 KP_Enter|02"      "3 7|03 07"
-  "3 6|24"               "1 0|0a"             "2 9|1d"
-  "3 0|1e"               "3 9|03 09"          "KP_3 KP_4|22"
-  "1 BackSpace 4|04"     "3 3 3 Return|21 03" "2|02"
+  "0|00"                  "3 6|24"                "1 Return|01"
+  "2 KP_Enter|02"         "3 7|03 07"             "KP_3 KP_4|22"
+  "1 BackSpace 4|04"
+  "KP_Home KP_Begin KP_Left KP_Right KP_Up KP_Insert|07 05 04 06 08 00"
+  "KP_End KP_Prior|13"    "KP_Next KP_Down|20"    "KP_Down KP_Enter|02"
 )
 want=""
 for c in "${cases[@]}"; do
@@ -61,6 +63,8 @@ for c in "${cases[@]}"; do
   expect_file "typed '${c%%|*}' appends ${c#*|}" "$want"
 done
 
+# A point of the button of 3 clear of its label.
+WAITING_PX="$((GRID_X + 2 * CELL + 7)) $((CELL + 20))"
 # --- a waiting digit shows: its button in the pressed colour. The shot may come
 # after the pause has entered the digit; "3 Backspace" changes nothing either
 # way, so it is tried again then.
@@ -69,12 +73,12 @@ for try in 1 2 3; do
   keys 3
   shot "$W" "$app/waiting.png"
   keys BackSpace
-  [[ "$(pixel "$app/waiting.png" 357 50)" == ffd666 ]] && { shown=yes; break; }
+  [[ "$(pixel "$app/waiting.png" $WAITING_PX)" == ffd666 ]] && { shown=yes; break; }
 done
 expect_eq "$shown" yes "a typed 3 waiting for its second digit shows its button pressed"
 settled "$W"
 shot "$W" "$app/idle.png"
-expect_eq "$(pixel "$app/idle.png" 357 50)" c0c0c0 "no longer once Backspace dropped it"
+expect_eq "$(pixel "$app/idle.png" $WAITING_PX)" c0c0c0 "no longer once Backspace dropped it"
 expect_eq "$(hexbytes "$app/zuno.val")" "$want" "3 then Backspace enters nothing"
 
 # --- no key repeats a click; Backspace with nothing waiting is del.
@@ -110,7 +114,7 @@ said='Redone: paste of 4 results'
 expect_soon "the panel's first line says what Ctrl+Y did" "$said" panel_head ${#said}
 
 # --- copy; a bad paste; a pasted file
-click "$W" 140 300 # a click in the panel ends its selection (the copies above left one)
+click "$W" $PANEL_AT # a click in the panel ends its selection (the copies above left one)
 keys ctrl+c
 expect_soon "Ctrl+C copies the history, one result a line, oldest first" "$(as_lines "$want")" clipboard
 [[ "$(panel_text "$W")" == "$said Be wise"* ]] && ok "selected panel text is still what Ctrl+C copies" \
@@ -130,7 +134,7 @@ expect_file "a pasted file's results are appended" "$want"
 "$DND" "$W" 100 100 text/uri-list "file://$app/results.txt" || fail "the window refused a dropped file"
 want="$want 08 09"
 expect_file "a dropped file is pasted" "$want"
-"$DND" "$W" 400 200 text/plain "10;11" || fail "the window refused dropped text"
+"$DND" "$W" $COLUMN_AT text/plain "10;11" || fail "the window refused dropped text"
 want="$want 0a 0b"
 expect_file "dropped text is pasted" "$want"
 keys ctrl+z
@@ -159,10 +163,12 @@ arrow_keys() {
   expect_eq "$(hexbytes "$app/zuno.val")" "$want" "the $3 keys change no result"
 }
 arrow_keys Up Down arrow
-keys 0 # a new result: all 37 numbers again
-want="$want 00"
+keys KP_Up # with NumLock off the keypad's 8, not the up arrow: a new result, all 37 numbers again
+want="$want 08"
+expect_file "KP_Up enters 8 while a split is shown" "$want"
+expect_soon "and the bets start again from all 37" 37 bets
 # chart_and_labels: what the chart and the arrows show, as one checksum.
-chart_and_labels() { shot "$W" "$app/split.png" && "$CONVERT" "$app/split.png" -crop 280x200+0+0 +repage rgb:- | md5sum; }
+chart_and_labels() { shot "$W" "$app/split.png" && "$CONVERT" "$app/split.png" -crop "$CHART_BOX" +repage rgb:- | md5sum; }
 # another_split KEY: KEY shows another split (one may chart like the last: a few tries).
 another_split() {
   local before changed= _
@@ -209,7 +215,7 @@ expect_eq "$(tail -c 3 "$app/zuno.val" | od -An -tu1 | tr -s ' ' | sed 's/^ //')
 st=0; quit || st=$?; expect_eq "$st" 0 "Escape ends the program before a long history"
 head -c 6000000 /dev/zero | tr '\0' '\021' >"$app/zuno.val" # 6 M results of 17: 18 MB of text
 launch
-click "$W" 140 300 # ends the selection the settling copies left in the panel
+click "$W" $PANEL_AT # ends the selection the settling copies left in the panel
 keys ctrl+c
 why='Not copied: the history is 18 MB of text, more than the clipboard takes'
 expect_soon "a copy the clipboard cannot take is refused, saying why" "$why" panel_head ${#why}

@@ -218,9 +218,16 @@ copy_view() {
   tr -s ' \n' ' ' <<<"$got" | sed 's/^ //; s/ $//'
 }
 
+# The window's places at scale 1 (UP_AT, GRID_X, PANEL_BOX...), as the build
+# wrote them from the program's own layout: ZUNO_LAYOUT names the file (ctest
+# sets it), else it is looked for in the build tree beside the source tree.
+# Without it a test that clicks stops at the first place it needs (set -u).
+: "${ZUNO_LAYOUT:=$(dirname "${BASH_SOURCE[0]}")/../../build/tests/window/layout.sh}"
+if [[ -f "$ZUNO_LAYOUT" ]]; then source "$ZUNO_LAYOUT"; fi
+
 # panel_text WIN, column_text WIN: the status panel's and the history column's text.
-panel_text() { copy_view "$1" 140 300; }
-column_text() { copy_view "$1" 400 200; }
+panel_text() { copy_view "$1" $PANEL_AT; }
+column_text() { copy_view "$1" $COLUMN_AT; }
 
 # settled WIN: returns once the program has handled everything sent to it before
 # (a copy from the panel goes through its event queue behind them).
@@ -228,8 +235,8 @@ settled() { panel_text "$1" >/dev/null; }
 
 # result_at N: the window coordinates of the result button of number N.
 result_at() {
-  if (($1 == 0)); then echo "335 15"
-  else echo "$((290 + ($1 - 1) % 3 * 30 + 15)) $((30 + ($1 - 1) / 3 * 30 + 15))"; fi
+  if (($1 == 0)); then echo "$((GRID_X + 3 * CELL / 2)) $((CELL / 2))"
+  else echo "$((GRID_X + ($1 - 1) % 3 * CELL + CELL / 2)) $((CELL + ($1 - 1) / 3 * CELL + CELL / 2))"; fi
 }
 # result WIN N: a click on the result button of number N.
 result() { click "$1" $(result_at "$2"); }
@@ -249,9 +256,6 @@ close_window() {
   if [[ -n "${WM_DELETE:-}" ]]; then "$WM_DELETE" "$1"; else wmctrl -i -c "$1"; fi
 }
 
-# Places of the other controls, in window coordinates.
-UP_AT="265 40"; MIDDLE_AT="265 100"; DOWN_AT="265 160"
-DEL_AT="400 7"; CLEAR_AT="400 382"; HELP_AT="322 399"; TIP_AT="387 399"
 
 # shot WIN FILE: a screenshot of the window, GL content included.
 shot() { timeout 20 "$IMPORT" -window "$1" "png:$2" 2>/dev/null; }

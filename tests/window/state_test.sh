@@ -33,7 +33,7 @@ panel() { panel_text "$W"; }
 # red_pixels: how many strongly red pixels the panel's first line shows.
 red_pixels() {
   shot "$W" "$tmp/shot.png"
-  "$CONVERT" "$tmp/shot.png" -crop 280x22+0+220 +repage txt:- 2>/dev/null |
+  "$CONVERT" "$tmp/shot.png" -crop "$PANEL_TOP" +repage txt:- 2>/dev/null |
     awk -F'[(),]' 'NR > 1 && $2 > 180 && $3 < 80 && $4 < 80 { n++ } END { print n + 0 }'
 }
 newapp() { local d="$tmp/$1"; mkdir -p "$d"; cp "$ZUNO" "$d/zuno"; echo "$d"; }
