@@ -73,9 +73,9 @@ bool keyReader::releaseUsedUp(int key) {
   return true;
 }
 
-std::string keyNames(keyAction action) {
+std::string keyNames(keyAction action, const char* between) {
   std::string names;
   for (const binding& b : kBindings)
-    if (b.action == action) names += (names.empty() ? "" : ", ") + std::string(b.name);
+    if (b.action == action) names += (names.empty() ? "" : between) + std::string(b.name);
   return names;
 }

@@ -55,6 +55,7 @@ private:
   bool controlChord_ = false;
 };
 
-// The keys of an action as the player reads them, e.g. "Up, keypad /": the
-// tooltips name them from the same table the keys are read with.
-std::string keyNames(keyAction action);
+// The keys of an action as the player reads them, e.g. "Up, keypad /" (or
+// "Ctrl+Shift+Z or Ctrl+Y" with " or " between them): the tooltips name them
+// from the same table the keys are read with.
+std::string keyNames(keyAction action, const char* between = ", ");

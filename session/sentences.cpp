@@ -188,7 +188,7 @@ std::string baseName(const std::string& path) {
 }
 
 std::string tooltipText(tip which) {
-  const auto keys = [](keyAction a) { return keyNames(a); };
+  const auto keys = [](keyAction a) { return keyNames(a, " or "); };
   switch (which) {
   case tip::chart:
     return "The charted side of the split over the last 24 results: a step up for a hit, "
@@ -196,10 +196,11 @@ std::string tooltipText(tip which) {
            "Left press, move, press: a trend line (Escape removes it while drawn).\n"
            "Release left Ctrl, then press three times: a projection.";
   case tip::up:
-    return "Keep the bets on the charted side of the split (the number says how many). Keys: " + keys(keyAction::up);
+    return "Keep the bets on the charted side of the split (the number says how many). Keys: " +
+           keyNames(keyAction::up);
   case tip::down:
-    return "Keep the bets on the other side (the number says how many). Keys: " + keys(keyAction::down);
-  case tip::middle: return "Show another split of the same bets. Keys: " + keys(keyAction::middle);
+    return "Keep the bets on the other side (the number says how many). Keys: " + keyNames(keyAction::down);
+  case tip::middle: return "Show another split of the same bets. Keys: " + keyNames(keyAction::middle);
   case tip::del:
     return "Remove the newest result. Key: " + keys(keyAction::backspace) + ". " + keys(keyAction::undo) +
            " undoes any change, " + keys(keyAction::redo) + " redoes it";

@@ -85,7 +85,7 @@ TEST(KeyIntent, ControlReleasedAfterAShortcutIsUsedUp) {
 TEST(KeyIntent, TheTooltipsNameTheKeysOfTheTable) {
   EXPECT_EQ(keyNames(keyAction::up), "Up, keypad /");
   EXPECT_EQ(keyNames(keyAction::middle), "M, keypad +");
-  EXPECT_EQ(keyNames(keyAction::redo), "Ctrl+Shift+Z, Ctrl+Y");
+  EXPECT_EQ(keyNames(keyAction::redo, " or "), "Ctrl+Shift+Z or Ctrl+Y");
 }
 
 } // namespace

@@ -58,3 +58,12 @@ TEST(Sentences, EachCauseIsNamedAsWhatItIs) {
     EXPECT_EQ(c.said, c.expected);
   }
 }
+
+// The tooltips name the keys the program reads, from the one table of keys.
+TEST(Sentences, TheTooltipsNameTheKeys) {
+  EXPECT_EQ(tooltipText(tip::up),
+            "Keep the bets on the charted side of the split (the number says how many). Keys: Up, keypad /");
+  EXPECT_EQ(tooltipText(tip::del),
+            "Remove the newest result. Key: Backspace. Ctrl+Z undoes any change, Ctrl+Shift+Z or Ctrl+Y redoes it");
+  EXPECT_NE(tooltipText(tip::column).find("a lone 1, 2 or 3 with Return or keypad Enter."), std::string::npos);
+}
