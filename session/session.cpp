@@ -5,7 +5,6 @@
 #include "session/panelHtml.h"
 #include "session/sentences.h"
 #include "state/clearedFile.h"
-#include "state/filesystem.h"
 #include "state/historyText.h"
 
 zunoSession::zunoSession(statePlace place, std::string clearedPath)
