@@ -17,9 +17,13 @@ std::string clearedPathFor(const std::string& statePath) {
 
 int keepCleared(const std::string& clearedPath, const std::vector<int>& rolls, const std::string& statePath) {
   if (rolls.empty()) return 0;
-  struct stat st;
   // A link here could lead to any file of the player's; a folder or FIFO is not ours.
-  if (lstat(clearedPath.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT) return EINVAL;
+  struct stat st;
+  if (retried([&] { return sysCalls.lstat(clearedPath.c_str(), &st); }) != 0) {
+    if (errno != ENOENT) return errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    return EINVAL;
+  }
   std::string results = statePath;
   if (results.empty() && clearedPath.size() > kSuffix.size() &&
       clearedPath.compare(clearedPath.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
