@@ -42,8 +42,8 @@ bool readCleared(const std::string& clearedPath, std::vector<int>& rolls) {
   std::vector<int> cleared;
   const bool odd = !err && decodeRolls(bytes, cleared);
   // Kept under another name, so the next clear does not write over it.
-  if (err == EACCES || err == EFBIG || err == EIO) setAside(clearedPath, "unreadable", false);
-  if (odd) setAside(clearedPath, "bad", false);
+  if (err == EACCES || err == EFBIG || err == EIO) setAside(clearedPath, "unreadable", asideBy::moving);
+  if (odd) setAside(clearedPath, "bad", asideBy::moving);
   if (err || odd) return false;
   rolls = std::move(cleared);
   return true;

@@ -273,10 +273,11 @@ int replaceFile(const std::string& path, const std::vector<unsigned char>& bytes
   return syncFolder(path);
 }
 
-int writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes, fileId* id) {
+int writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes, fileId* id,
+                        bool keepMode) {
   const pathInfo old = inspectPath(path);
   if (old.kind == pathInfo::other) return old.error ? old.error : EINVAL; // a folder or FIFO is not ours
-  return replaceFile(old.resolved, bytes, old.kind == pathInfo::regular ? old.mode : newFileMode(), id);
+  return replaceFile(old.resolved, bytes, old.kind == pathInfo::regular && keepMode ? old.mode : newFileMode(), id);
 }
 
 long temporaryOwner(const std::string& base, const std::string& name) {
@@ -343,17 +344,18 @@ int moveExclusively(const std::string& from, const std::string& to) {
 
 } // namespace
 
-int setAside(const std::string& path, const std::string& suffix, bool keep, std::string* asideName) {
+int setAside(const std::string& path, const std::string& suffix, asideBy how, std::string* asideName) {
   const std::string stem = path + "." + suffix;
   for (int i = 0; i < 1000; ++i) {
     const std::string name = i == 0 ? stem : stem + "." + std::to_string(i);
     int err = 0;
-    if (!keep) {
+    if (how == asideBy::moving) {
       err = moveExclusively(path, name);
     } else {
       // A second name for the same bytes: nothing to copy, works on a full disk.
       err = linkFile(path, name);
-      if (err && err != EEXIST) err = copyExclusively(path, name);
+      if (err && err != EEXIST)
+        err = how == asideBy::linkOrCopy ? copyExclusively(path, name) : moveExclusively(path, name);
     }
     if (err == EEXIST) continue;
     if (err) return err;

@@ -143,11 +143,12 @@ unsigned newFileMode();
 int writeAndSync(int fd, const std::vector<unsigned char>& bytes, fileId* id = nullptr);
 
 // Replaces the regular file `path` (or creates it) with `bytes` by
-// replaceFile, given the replaced file's permission bits; a link at `path`
-// stays and its file is replaced. Something else there (a folder, a FIFO)
-// gives EINVAL, a name that cannot be looked at its error.
+// replaceFile, given the replaced file's permission bits (with `keepMode`
+// false, those of a new file: the old one's may not even let its owner read);
+// a link at `path` stays and its file is replaced. Something else there (a
+// folder, a FIFO) gives EINVAL, a name that cannot be looked at its error.
 int writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes,
-                        fileId* id = nullptr);
+                        fileId* id = nullptr, bool keepMode = true);
 
 // The process id in the name of one of writeFileAtomically's temporaries for
 // the file named `base` (`base`.tmp.<pid> or `base`.tmp.<pid>.<n>); 0 for any
@@ -160,9 +161,10 @@ long temporaryOwner(const std::string& base, const std::string& name);
 void removeOwnTemporaries(const std::string& path);
 
 // Gives the file `path` the first free name of `path`.suffix, `path`.suffix.1,
-// .suffix.2, ... without ever replacing one. With `keep`, `path` keeps its name
-// too (a second link to the same bytes, or a copy where links are refused).
-// `asideName` receives the name used, also when only the folder's sync after
-// it failed (that error is returned).
-int setAside(const std::string& path, const std::string& suffix, bool keep, std::string* asideName = nullptr);
+// .suffix.2, ... without ever replacing one: by moving it, or with `path`
+// keeping its name too (a second link to the same bytes; where links are
+// refused, a copy or else a move). `asideName` receives the name used, also
+// when only the folder's sync after it failed (that error is returned).
+enum class asideBy { moving, linkOrCopy, linkOrMove };
+int setAside(const std::string& path, const std::string& suffix, asideBy how, std::string* asideName = nullptr);
 

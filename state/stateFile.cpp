@@ -136,7 +136,12 @@ setAsideResult stateStore::keepOldFile() {
   const pathInfo info = inspectPath(place_.saveTo);
   int err = info.kind == pathInfo::missing ? ENOENT : info.error;
   std::string asideName;
-  if (!err) err = setAside(info.resolved, result.unreadable ? "unreadable" : "bad", !result.unreadable, &asideName);
+  // A second name where it can: the file's own name then stays until the
+  // write replaces it, so a link to it never dangles. Bytes that cannot be
+  // read cannot be copied: they are moved instead.
+  if (!err)
+    err = setAside(info.resolved, result.unreadable ? "unreadable" : "bad",
+                   result.unreadable ? asideBy::linkOrMove : asideBy::linkOrCopy, &asideName);
   // Only the folder's sync failed: the write that follows syncs that folder again.
   if (!asideName.empty()) err = 0;
   if (err && err != ENOENT) { // ENOENT: gone meanwhile, nothing left to keep
@@ -149,6 +154,7 @@ setAsideResult stateStore::keepOldFile() {
   if (!err) {
     result.kind = setAsideResult::kept;
     result.keptAs = baseName(asideName);
+    replacesUnreadable_ = result.unreadable;
   }
   return result;
 }
@@ -156,7 +162,14 @@ setAsideResult stateStore::keepOldFile() {
 int stateStore::write(const std::vector<int>& rolls) {
   if (place_.saveTo.empty()) return place_.error ? place_.error : ENOENT;
   fileId written;
-  const int err = writeFileAtomically(place_.saveTo, encodeRolls(rolls), &written);
+  // The permission bits of a file kept aside unread are not the new one's.
+  const int err = writeFileAtomically(place_.saveTo, encodeRolls(rolls), &written, !replacesUnreadable_);
+  if (written.exists || !err) replacesUnreadable_ = false;
+  if (!err) {
+    known_ = written; // unknown (its fstat failed) only means the next save reads it again
+    unsaved_ = undurable_ = {};
+    return 0;
+  }
   if (written.exists) {
     // In place, though perhaps not durable yet (the folder's sync failed): the
     // file is ours, not another program's change to read again, and holds
@@ -165,7 +178,5 @@ int stateStore::write(const std::vector<int>& rolls) {
     undurable_ = composeEdits(undurable_, unsaved_);
     unsaved_ = {};
   }
-  if (err) return err;
-  undurable_ = {};
-  return 0;
+  return err;
 }

@@ -54,8 +54,8 @@ struct saveProblem {
 };
 
 // The saved history at one place. A file that cannot be read whole, or whose
-// bytes are not all rolls, is set aside (renamed `.unreadable`, or linked or
-// copied as `.bad`) before it is first replaced; while that fails nothing is
+// bytes are not all rolls, is set aside (linked, else renamed, as
+// `.unreadable`; linked or copied as `.bad`) before it is first replaced; while that fails nothing is
 // written, so no result the file holds is ever lost. Nor is a change another
 // program makes: the file last read or written is noted, and one found changed
 // is read again before a save. A file larger than kMaxInputBytes is never read
@@ -107,6 +107,7 @@ private:
   aside pending_ = aside::none;
   int unreadable_ = 0;   // why the file pending as unreadable could not be read
   bool changed_ = false; // it was found changed while in use, not at start
+  bool replacesUnreadable_ = false; // the file still at the name was kept aside unread
   fileId known_;         // the file at saveTo as last read or written
   historyEdit unsaved_;  // every edit since then, as one
   historyEdit undurable_; // edits in the file that a crash may still undo (its folder not synced)
