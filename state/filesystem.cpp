@@ -13,7 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-const systemCalls realSystemCalls = {
+// constexpr: in place before any other initialiser can reach the table.
+constexpr systemCalls realSystemCalls = {
     [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
     ::read,
     ::write,
@@ -221,6 +222,19 @@ int syncFolder(const std::string& path) {
   return err ? err : closeErr;
 }
 
+// Writes all of `bytes` to `fd`, fsyncs and closes it (closed whatever
+// happens): 0 once the bytes are on disk. With `id`, it receives the file's
+// identity as written. Every file this layer writes goes through here.
+int writeAndSync(int fd, const std::vector<unsigned char>& bytes, fileId* id = nullptr) {
+  int err = writeAll(fd, bytes.data(), bytes.size());
+  if (!err && retried([&] { return sysCalls.fsync(fd); }) != 0) err = errno;
+  struct stat st;
+  // Unknown only makes the next save read the file again.
+  if (!err && id) *id = retried([&] { return sysCalls.fstat(fd, &st); }) == 0 ? idOf(st) : fileId{};
+  const int closeErr = closeFile(fd);
+  return err ? err : closeErr;
+}
+
 // A new file created exclusively, so an existing name (a link, a FIFO, a
 // leftover) is never opened. The process id makes the name unique among
 // running programs; a stale one of a dead process is stepped over.
@@ -243,16 +257,6 @@ unsigned newFileMode() {
     return static_cast<unsigned>(m);
   }();
   return 0666u & ~mask;
-}
-
-int writeAndSync(int fd, const std::vector<unsigned char>& bytes, fileId* id) {
-  int err = writeAll(fd, bytes.data(), bytes.size());
-  if (!err && retried([&] { return sysCalls.fsync(fd); }) != 0) err = errno;
-  struct stat st;
-  // Unknown only makes the next save read the file again.
-  if (!err && id) *id = retried([&] { return sysCalls.fstat(fd, &st); }) == 0 ? idOf(st) : fileId{};
-  const int closeErr = closeFile(fd);
-  return err ? err : closeErr;
 }
 
 int replaceFile(const std::string& path, const std::vector<unsigned char>& bytes, unsigned mode, fileId* id) {

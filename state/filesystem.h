@@ -137,11 +137,6 @@ int replaceFile(const std::string& path, const std::vector<unsigned char>& bytes
 // The permission bits a new file gets from the umask (0666 less it).
 unsigned newFileMode();
 
-// Writes all of `bytes` to `fd`, fsyncs and closes it (closed whatever
-// happens): 0 once the bytes are on disk. With `id`, it receives the file's
-// identity as written.
-int writeAndSync(int fd, const std::vector<unsigned char>& bytes, fileId* id = nullptr);
-
 // Replaces the regular file `path` (or creates it) with `bytes` by
 // replaceFile, given the replaced file's permission bits (with `keepMode`
 // false, those of a new file: the old one's may not even let its owner read);

@@ -40,7 +40,7 @@ std::string lockPathFor(const statePlace& place);
 struct setAsideResult {
   enum kindOf { nothingToKeep, kept, notKept } kind = nothingToKeep;
   bool unreadable = false; // the file could not be read; else it held bytes that are not results
-  bool changed = false;    // found so once changed by another program, not at start
+  bool changed = false;    // found so after another program changed it, not at start
   int readError = 0;       // unreadable: why
   int error = 0;           // notKept: why
   std::string keptAs;      // kept: the name it has now
@@ -54,9 +54,9 @@ struct saveProblem {
 };
 
 // The saved history at one place. A file that cannot be read whole, or whose
-// bytes are not all rolls, is set aside (linked, else renamed, as
-// `.unreadable`; linked or copied as `.bad`) before it is first replaced; while that fails nothing is
-// written, so no result the file holds is ever lost. Nor is a change another
+// bytes are not all rolls, is set aside (linked, else renamed, as `.unreadable`;
+// linked or copied as `.bad`) before it is first replaced; while that fails
+// nothing is written, so no result the file holds is ever lost. Nor is a change another
 // program makes: the file last read or written is noted, and one found changed
 // is read again before a save. A file larger than kMaxInputBytes is never read
 // and counts as unreadable.
