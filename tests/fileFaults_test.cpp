@@ -30,7 +30,7 @@ using Bytes = std::vector<unsigned char>;
 namespace {
 
 constexpr int kKinds = 25; // the entries of systemCalls
-constexpr int kFsync = 4;  // fsync's place among them
+constexpr int kFsync = 4, kClose = 5, kClosedir = 23; // places among them
 
 // Which call fails, and how often each kind was called since the run began.
 struct faultPlan {
@@ -56,6 +56,8 @@ template <int I, class R, class... A, R (*systemCalls::*M)(A...)> struct faulty<
       plan.fired = true;
       plan.firedQuietly = plan.quiet;
       if constexpr (I == kFsync) plan.folderUnsynced = isFolder(a...);
+      // A close that fails has still let go of what it closed.
+      if constexpr (I == kClose || I == kClosedir) (realSystemCalls.*M)(a...);
       errno = plan.err;
       return failure<R>();
     }
