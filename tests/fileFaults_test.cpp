@@ -313,3 +313,43 @@ INSTANTIATE_TEST_SUITE_P(File, FileFaults, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "link" : "file"; });
 
 } // namespace
+
+namespace {
+
+// A folder whose sync fails: the new file is in place but may not outlive a
+// crash, so the results count as not saved, and quitting asks, until a sync works.
+TEST(FolderSync, AFailedSyncAfterTheRenameIsReportedLikeAFailedWrite) {
+  char tmpl[] = "/tmp/zuno_faults_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  static bool failFolders = false;
+  sysCalls.fsync = [](int fd) {
+    struct stat st;
+    if (failFolders && realSystemCalls.fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      errno = EIO;
+      return -1;
+    }
+    return realSystemCalls.fsync(fd);
+  };
+  {
+    const statePlace place{dir + "/zuno.val", dir + "/zuno.val", 0};
+    zunoSession z(place, clearedPathFor(place.saveTo));
+    z.loadHistory();
+    failFolders = true;
+    z.enterRoll(7);
+    z.enterRoll(8);
+    EXPECT_EQ(z.lineText(panelLine::notSaved), "Not saved: disk error");
+    EXPECT_EQ(z.mayQuit(), "2 results are not saved: disk error. They are lost if you quit now.");
+    EXPECT_EQ(z.history(), (Rolls{7, 8})) << "the file read back as ours, never applied twice";
+    failFolders = false;
+    EXPECT_EQ(z.mayQuit(), "");
+    EXPECT_EQ(z.lineText(panelLine::notSaved), "");
+    std::ifstream in(place.saveTo, std::ios::binary);
+    EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), (Bytes{7, 8}));
+  }
+  sysCalls = realSystemCalls;
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+} // namespace
