@@ -138,6 +138,7 @@ protected:
       symlink("real/zuno.val", at("zuno.val").c_str());
     }
     put(file(), {1, 2, 3});
+    put(at("zuno.val.cleared"), {20, 21}); // an earlier clear, offered as the oldest undo step
     plan.calls = {};
     plan.fired = plan.firedQuietly = plan.folderUnsynced = false;
 
@@ -152,6 +153,7 @@ protected:
     const instanceLock lock = lockInstance(lockPathFor(place));
     plan.quiet = true;
     if (lock.state == instanceLock::held) writeLockNote(lock, "4242");
+    readLockNote(lockPathFor(place));
     removeOwnTemporaries(place.saveTo);
     plan.quiet = false;
     zunoSession z(place, clearedPathFor(place.saveTo));
@@ -195,6 +197,10 @@ protected:
       expected.assign(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(read.size(), 3)));
     }
     check("start");
+    // An earlier clear not offered is still kept, whole, for a later start.
+    if (!z.canUndo() && get(at("zuno.val.cleared")) != Bytes{20, 21} &&
+        get(at("zuno.val.cleared.unreadable")) != Bytes{20, 21})
+      violation("the results of the earlier clear are lost");
     for (int r : {4, 5}) {
       z.enterRoll(r);
       expected.push_back(r);
