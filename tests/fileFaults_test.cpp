@@ -63,7 +63,10 @@ template <int I, class R, class... A, R (*systemCalls::*M)(A...)> struct faulty<
     }
     if constexpr (I == kFsync) {
       // The folder synced after all: what its failed sync left undone is done.
-      if (plan.folderUnsynced && isFolder(a...)) plan.folderUnsynced = false, plan.firedQuietly = true;
+      if (plan.folderUnsynced && isFolder(a...)) {
+        plan.folderUnsynced = false;
+        plan.firedQuietly = true;
+      }
       return 0;
     } else {
       return (realSystemCalls.*M)(a...);
