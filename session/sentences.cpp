@@ -103,7 +103,7 @@ std::string pasteProblemText(const pasteProblem& p) {
   case pasteProblem::nulInName: return file + "%00 in a file name";
   case pasteProblem::tooLarge: return "the text is " + largerThanLimit();
   case pasteProblem::filesTooLarge: return file + "the files together are " + largerThanLimit();
-  case pasteProblem::unreadable: return file + errorText(p.err);
+  case pasteProblem::unreadable: return file + failureText(p.err);
   case pasteProblem::noMemory: return kNoMemory;
   case pasteProblem::clipboardEmpty: return "the clipboard holds no text";
   case pasteProblem::dropEmpty: return "the drop holds no text";
@@ -112,6 +112,16 @@ std::string pasteProblemText(const pasteProblem& p) {
 }
 
 namespace {
+
+std::string saveProblemText(const saveProblem& why) {
+  switch (why.kind) {
+  case saveProblem::none: return "";
+  case saveProblem::oldFileNotKept:
+    return (why.unreadable ? "old file stuck, " : "old file not kept, ") + failureText(why.error);
+  case saveProblem::notWritten: return failureText(why.error);
+  }
+  return "";
+}
 
 // A change as the player made it: a result, "del.", "clear" or a paste;
 // anything else (the return of an earlier clear) by what it did to the count.
@@ -130,7 +140,7 @@ std::string sizeText(size_t bytes, rounding r) {
   return std::to_string(mb) + " MB";
 }
 
-std::string errorText(int err) {
+std::string failureText(int err) {
   switch (err) {
   case 0: return "";
   case ENOSPC: return "disk full";
@@ -142,6 +152,7 @@ std::string errorText(int err) {
   case EINVAL: return "not a plain file";
   case ENOENT: return "folder is missing";
   case ENOTDIR: return "not a folder";
+  case ENAMETOOLONG: return "name too long";
   case ENOLCK: return "locks not supported";
   case ENOMEM: return kNoMemory;
   case EFBIG: return largerThanLimit();
@@ -149,42 +160,58 @@ std::string errorText(int err) {
   }
 }
 
-std::string pastedLine(size_t n) { return "Pasted: " + results(n); }
+std::string notSavedText(const saveProblem& why) {
+  return why.kind == saveProblem::none ? "" : "Not saved: " + saveProblemText(why);
+}
 
-std::string notPastedLine(const pasteProblem& problem) { return "Not pasted: " + pasteProblemText(problem); }
+std::string reloadedText() { return "Reloaded: the results file was changed by another program"; }
 
-std::string undoneLine(size_t before, size_t after) {
+std::string setAsideText(const setAsideResult& aside) {
+  if (aside.kind != setAsideResult::kept) return "";
+  if (!aside.unreadable)
+    return "Set aside: the results file held bytes that are not results; they are kept in " + aside.keptAs;
+  return std::string(aside.changed ? "Not reloaded: the changed results file cannot be read ("
+                                   : "Set aside: the results file cannot be read (") +
+         failureText(aside.readError) + "); it is kept as " + aside.keptAs;
+}
+
+std::string unsavedText(const historyEdit& unsaved, const saveProblem& why) {
+  const size_t n = unsaved.append.size();
+  const std::string problem = saveProblemText(why);
+  const std::string said = problem.empty() ? "" : ": " + problem;
+  if (n == 0) return "A deletion is not saved" + said + ". The file keeps the results deleted.";
+  return std::to_string(n) + (n == 1 ? " result is" : " results are") + " not saved" + said + ". " +
+         (n == 1 ? "It is" : "They are") + " lost if you quit now.";
+}
+
+std::string notClearedText(const std::string& clearedPath, int err) {
+  return "Not cleared: cannot keep the results in " + baseName(clearedPath) + " (" + failureText(err) + ")";
+}
+
+std::string notLockedText(int err) { return "Not locked: " + failureText(err); }
+
+std::string pastedText(size_t n) { return "Pasted: " + results(n); }
+
+std::string notPastedText(const pasteProblem& problem) { return "Not pasted: " + pasteProblemText(problem); }
+
+std::string undoneText(size_t before, size_t after) {
   return after >= before ? "Undone: " + results(after - before) + " put back"
                          : "Undone: " + results(before - after) + " removed";
 }
 
-std::string redoneLine(const historyEdit& step, size_t before, size_t after) {
+std::string redoneText(const historyEdit& step, size_t before, size_t after) {
   return "Redone: " + changeName(step, before, after);
 }
 
-std::string notCopiedLine(size_t textBytes, size_t capacity) {
+std::string notCopiedText(size_t textBytes, size_t capacity) {
   return "Not copied: the history is " + sizeText(textBytes) + " of text, more than the clipboard takes (" +
          sizeText(capacity, rounding::down) + ")";
 }
 
-std::string notClearedLine(const std::string& keptIn, int err) {
-  return "Not cleared: cannot keep the results in " + baseName(keptIn) + " (" + errorText(err) + ")";
-}
+std::string outOfMemoryText() { return "Out of memory: the last step was not finished"; }
 
-std::string notLockedLine(int err) { return "Not locked: " + errorText(err); }
-
-std::string notSavedLine(const std::string& problem) { return "Not saved: " + problem; }
-
-const char* const reloadedLine = "Reloaded: the results file was changed by another program";
-const char* const outOfMemoryLine = "Out of memory: the last step was not finished";
-
-std::string threadFailedLine(int err) {
+std::string threadFailedText(int err) {
   return "Not finished: the last step could not start a thread (" + std::string(std::strerror(err)) + ")";
-}
-
-std::string baseName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string tooltipText(tip which) {

@@ -20,7 +20,7 @@ unsigned zunoSession::loadHistory() {
   return showColumn | showPanel;
 }
 
-void zunoSession::notLockedBecause(int err) { setLine(panelLine::notLocked, notLockedLine(err)); }
+void zunoSession::notLockedBecause(int err) { setLine(panelLine::notLocked, notLockedText(err)); }
 
 unsigned zunoSession::completeTyping() {
   const int roll = typing_.complete();
@@ -75,7 +75,7 @@ unsigned zunoSession::clearAll() {
   if (!mvalues.empty() && !clearedFile.empty()) {
     if (const int err = keepCleared(clearedFile, mvalues)) {
       setLine(panelLine::acknowledged, "");
-      setLine(panelLine::notCleared, notClearedLine(clearedFile, err));
+      setLine(panelLine::notCleared, notClearedText(clearedFile, err));
       return typed | showPanel;
     }
   }
@@ -87,7 +87,7 @@ unsigned zunoSession::undo() {
   if (!undoSteps.canUndo()) return typed;
   const size_t before = mvalues.size();
   const unsigned what = changeHistory(undoSteps.takeUndo(), editSource::undo);
-  setLine(panelLine::acknowledged, undoneLine(before, mvalues.size()));
+  setLine(panelLine::acknowledged, undoneText(before, mvalues.size()));
   return typed | what;
 }
 
@@ -97,7 +97,7 @@ unsigned zunoSession::redo() {
   const size_t before = mvalues.size();
   const historyEdit step = undoSteps.takeRedo();
   const unsigned what = changeHistory(step, editSource::redo);
-  setLine(panelLine::acknowledged, redoneLine(step, before, mvalues.size()));
+  setLine(panelLine::acknowledged, redoneText(step, before, mvalues.size()));
   return typed | what;
 }
 
@@ -107,14 +107,14 @@ unsigned zunoSession::paste(const char* text, size_t len) {
   if (!got.ok) return typed | notPasted(got.problem);
   const size_t n = got.rolls.size();
   const unsigned what = changeHistory({0, std::move(got.rolls)}, editSource::player);
-  setLine(panelLine::acknowledged, pastedLine(n));
+  setLine(panelLine::acknowledged, pastedText(n));
   return typed | what;
 }
 
 unsigned zunoSession::notPasted(const pasteProblem& why) {
   const unsigned typed = completeTyping();
   setLine(panelLine::acknowledged, ""); // news of a step before this one
-  setLine(panelLine::notPasted, notPastedLine(why));
+  setLine(panelLine::notPasted, notPastedText(why));
   return typed | showPanel;
 }
 
@@ -123,20 +123,20 @@ unsigned zunoSession::copy(size_t capacity, std::string& text) {
   text = historyText(mvalues);
   if (text.size() <= capacity) return typed;
   setLine(panelLine::acknowledged, "");
-  setLine(panelLine::notCopied, notCopiedLine(text.size(), capacity));
+  setLine(panelLine::notCopied, notCopiedText(text.size(), capacity));
   std::string().swap(text);
   return typed | showPanel;
 }
 
 unsigned zunoSession::outOfMemory() {
   setLine(panelLine::acknowledged, "");
-  setLine(panelLine::stepFailed, outOfMemoryLine);
+  setLine(panelLine::stepFailed, outOfMemoryText());
   return showColumn | showPanel | showArrows | showTyping;
 }
 
 unsigned zunoSession::threadFailed(int err) {
   setLine(panelLine::acknowledged, "");
-  setLine(panelLine::stepFailed, threadFailedLine(err));
+  setLine(panelLine::stepFailed, threadFailedText(err));
   return showColumn | showPanel | showArrows | showTyping;
 }
 
@@ -185,7 +185,7 @@ std::string zunoSession::mayQuit() {
   completeTyping();
   if (!stateAt.unsaved()) return "";
   loadSaveDisplay({}); // one more try: room may have been made since
-  return stateAt.unsaved() ? stateAt.unsavedText() : "";
+  return stateAt.unsaved() ? unsavedText(stateAt.unsavedEdit(), notSavedWhy_) : "";
 }
 
 std::string zunoSession::columnHtml() const { return historyHtml(mvalues); }
@@ -208,17 +208,29 @@ unsigned zunoSession::changeHistory(const historyEdit& edit, editSource from) {
                       panelLine::stepFailed})
     setLine(l, "");
   loadSaveDisplay(edit);
-  // The history was replaced under the player's edit: steps back from it no longer apply.
-  if (stateAt.reloaded()) undoSteps.clear();
   resetBets();
   return showColumn | showPanel | seekSplit();
 }
 
 void zunoSession::loadSaveDisplay(const historyEdit& edit) {
-  stateAt.save(mvalues, edit);
-  setLine(panelLine::notSaved, stateAt.problem().empty() ? "" : notSavedLine(stateAt.problem()));
-  setLine(panelLine::reloaded, stateAt.reloaded() ? reloadedLine : "");
-  setLine(panelLine::setAside, stateAt.notice()); // a file set aside, and why
+  stateStore::outsideChange change = stateAt.noticeChange(edit);
+  const bool reloaded = change.reread && change.rolls != mvalues;
+  if (reloaded) {
+    mvalues = std::move(change.rolls);
+    // The history was replaced under the player's edits: steps back from it no longer apply.
+    undoSteps.clear();
+  }
+  // The file's bytes are kept aside first when they must be; until they are, it is not written.
+  const setAsideResult aside = stateAt.keepOldFile();
+  saveProblem why;
+  if (aside.kind == setAsideResult::notKept)
+    why = {saveProblem::oldFileNotKept, aside.error, aside.unreadable};
+  else if (const int err = stateAt.write(mvalues))
+    why = {saveProblem::notWritten, err, false};
+  notSavedWhy_ = why;
+  setLine(panelLine::notSaved, notSavedText(why));
+  setLine(panelLine::reloaded, reloaded ? reloadedText() : "");
+  setLine(panelLine::setAside, setAsideText(aside));
 }
 
 void zunoSession::resetBets() {

@@ -145,6 +145,7 @@ private:
 
   std::vector<int> mvalues; // roll history, oldest first
   stateStore stateAt;
+  saveProblem notSavedWhy_; // why the last save did not reach the disk
   std::string clearedFile;
   undoStack undoSteps;
   std::vector<int> bets;    // numbers still bet on, ascending

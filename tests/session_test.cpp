@@ -424,11 +424,11 @@ TEST_F(SessionTest, ACopyTooLongForTheClipboardSaysSoUntilTheNextChange) {
 
 TEST_F(SessionTest, WarningsAreRedLinesAboveThePanelTextInTheirOrder) {
   zunoSession& z = start();
-  z.notLockedBecause(ENOLCK);
+  z.notLockedBecause(EACCES);
   const std::string bad = "<b>&";
   z.paste(bad.data(), bad.size());
   const std::string html = z.panelHtml();
-  const size_t locked = html.find("Not locked: locks not supported");
+  const size_t locked = html.find("Not locked: no permission");
   const size_t pasted = html.find("Not pasted: &quot;&lt;b&gt;&amp;&quot;");
   ASSERT_NE(locked, std::string::npos);
   ASSERT_NE(pasted, std::string::npos);
