@@ -248,8 +248,11 @@ clean_chroot_build() {
   in_root sh -c '! command -v python3' >/dev/null && ok "the clean chroot has no python3" ||
     fail "the clean chroot has python3: it would hide an undeclared use"
 
-  copy_tree "$croot$src"
-  cp "$tmp/a/zuno_${version%-*}.orig.tar.xz" "$croot/build/"
+  # The source package made above, unpacked there as a builder gets it.
+  mkdir -p "$croot/build"
+  dpkg-source -x "$tmp/a/zuno_$version.dsc" "$croot$src" >>"$tmp/chroot.log" 2>&1 &&
+    cp "$tmp/a/zuno_${version%-*}.orig.tar.xz" "$croot/build/" ||
+    { fail "dpkg-source -x: $(tail -5 "$tmp/chroot.log")"; return; }
   t0=$SECONDS
   if ! in_root sh -c "apt-get update -qq && apt-get build-dep -y -qq -o APT::Install-Recommends=false $src" \
        >>"$tmp/chroot.log" 2>&1; then
