@@ -12,6 +12,12 @@ export WM_DELETE=$2
 ((EUID == 0)) || { fail "installed_run.sh needs root"; finish; }
 start_x
 
+# saved HOME: the bytes of the results file in HOME's state folder, or "(none)".
+saved() {
+  local f=$1/.local/state/zuno/zuno.val
+  if [[ -f $f ]]; then hexbytes "$f"; else echo "(none)"; fi
+}
+
 # play WHO HOME N: WHO (root, or the user as_user runs as) enters N and closes the window.
 play() {
   local who=$1 home=$2 pid w rc=0
@@ -24,8 +30,7 @@ play() {
   w=$(find_window "$TITLE") || { fail "$who: no window: $(cat "$home/stderr")"; return 1; }
   settled "$w"
   result "$w" "$3"
-  expect_soon "$who: the result is saved in $home/.local/state/zuno" "$(printf '%02x' "$3")" \
-    hexbytes "$home/.local/state/zuno/zuno.val"
+  expect_soon "$who: the result is saved in $home/.local/state/zuno, alone" "$(printf '%02x' "$3")" saved "$home"
   close_window "$w"
   wait_exit $pid || rc=$?
   expect_eq "$rc" 0 "$who: the close box ends the program with status 0"

@@ -289,8 +289,9 @@ clean_chroot_build() {
   if out=$(in_root bash "$src/tests/window/installed_run.sh" /usr/games/zuno "${wm#"$croot"}" 2>&1); then
     ok "installed in the clean chroot: root and a user each keep their results in their own state folder"
   else
-    fail "the installed program in the clean chroot:"; sed 's/^/    /' <<<"$out"
+    fail "the installed program in the clean chroot:"
   fi
+  sed 's/^/     /' <<<"$out"
   after=$(cd "$croot/usr" && find . -printf '%y %m %s %T@ %p\n' | sort)
   expect_eq "$(diff <(echo "$before") <(echo "$after") | grep '^[<>]' || true)" "" \
     "nothing under /usr written by the installed program, run as root and as a user"
