@@ -232,6 +232,8 @@ depends_names() { dpkg-deb -f "$1" Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/[
 
 clean_chroot_build() {
   local croot=$tmp/chroot uri start=$SECONDS t0 took=() src=/build/zuno-${version%-*}
+  # debootstrap and chroot live in sbin, which a root shell's PATH may lack.
+  local PATH=$PATH:/usr/sbin:/sbin
   uri=$(debian_uri bookworm)
   [[ -n "$uri" ]] || { fail "clean chroot: no apt source for bookworm main in /etc/apt"; return; }
   # in_root CMD...: CMD in the chroot as root, with a plain environment.
