@@ -293,7 +293,8 @@ clean_chroot_build() {
   else
     fail "the installed program in the clean chroot:"
   fi
-  sed 's/^/     /' <<<"$out"
+  # (its own totals left out: the totals of this test come last)
+  grep -v '^[0-9]* passed, [0-9]* failed$' <<<"$out" | sed 's/^/     /' || true
   after=$(cd "$croot/usr" && find . -printf '%y %m %s %T@ %p\n' | sort)
   expect_eq "$(diff <(echo "$before") <(echo "$after") | grep '^[<>]' || true)" "" \
     "nothing under /usr written by the installed program, run as root and as a user"
