@@ -666,7 +666,8 @@ TEST_F(StateDir, PerUserFileWhenNoneIsBesideTheProgram) {
     std::vector<int> rolls;
     store.load(rolls);
     EXPECT_EQ(rolls, c.user ? std::vector<int>{2} : std::vector<int>{});
-    ASSERT_TRUE(saveCopy(store, {7})) << store.problem();
+    const saveOutcome saved = saveCopy(store, {7});
+    ASSERT_TRUE(saved.ok()) << saved.error;
     EXPECT_EQ(get("user/zuno.val"), Bytes{0x07});
     EXPECT_EQ(namesIn("app"), c.beside ? std::vector<std::string>{"zuno.val"} : std::vector<std::string>{})
         << "nothing new beside the program";
