@@ -17,7 +17,10 @@ tmp=$(mktemp -d); chmod 755 "$tmp"
 # What is mounted in the clean chroot, unmounted before anything is removed.
 mounts=()
 unmount_all() { local m; for m in "${mounts[@]}"; do umount -l "$m" 2>/dev/null || true; done; }
-trap 'cleanup; unmount_all; rm -rf --one-file-system "$tmp"' EXIT
+# (through lib.sh's on_exit, which also removes its own folders; the last
+# added runs first)
+on_exit 'rm -rf --one-file-system "$tmp"'
+on_exit unmount_all
 # The tree may lie where the user cannot go (a clone under a folder of mode
 # 0700, as mktemp -d makes): the user's commands run from the temporary folder,
 # and the tree is only read, as root, by name.
@@ -130,7 +133,7 @@ pkg=$tmp/pkg
 dpkg-deb -x "$tmp/a/$deb" "$pkg"
 # Read-only, as installed: the results go to the user's state folder, not beside it.
 chmod -R a-w "$pkg"
-trap 'cleanup; unmount_all; chmod -R u+w "$pkg"; rm -rf --one-file-system "$tmp"' EXIT
+on_exit 'chmod -R u+w "$pkg"'
 zuno=$pkg/usr/games/zuno
 # Fortify is in every compile (blhc above), but the calls it could check write
 # buffers whose sizes are known only at run time, so none is fortified and
