@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/commandLine.h"
+#include "app/installation.h"
 #include "app/mainWindow.h"
 #include "gui/display.h"
 #include "gui/scale.h"
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   AppSetWorkingDir();
-  const statePlace place = chooseStatePlace(programDir(), userStateDir());
+  const statePlace place =
+      chooseStatePlace(programDir(), userStateDir(), programRunsFrom(programDir(), ZUNO_INSTALL_DIR, ZUNO_PACKAGED));
   const std::string lockPath = lockPathFor(place);
   static const instanceLock lock = lockInstance(lockPath); // held until the process ends
   if (lock.state == instanceLock::busy) return handOver(lockPath);

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <functional>
 
+#include "tests/otherUser.h"
+
 namespace {
 
 TEST(windowScale, textAndDesktopGiveAQuarterWithinOneToFour) {
@@ -210,10 +212,11 @@ TEST_F(windowSettingsFile, anUnreadableFileGivesTheDefaults) {
     EXPECT_EQ(loadWindowSettings(path), windowSettings{});
     return;
   }
+  if (const std::string why = whyNotAs(65534); !why.empty()) GTEST_SKIP() << why;
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    if (becomeUser(65534) != 0) _exit(2);
     _exit(loadWindowSettings(path) == windowSettings{} ? 0 : 1);
   }
   int status = 0;
