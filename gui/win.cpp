@@ -70,6 +70,31 @@ void OpenWebsite(const char* address, void (*failed)()) {
   Fl::add_timeout(0.05, watchOpener, new openerRun{pid, failed, 0.05});
 }
 
+namespace {
+XErrorHandler trapPrevious = nullptr;
+bool trapCaught = false;
+int trapError(Display*, XErrorEvent*) {
+  trapCaught = true;
+  return 0;
+}
+} // namespace
+
+AppXErrorTrap::AppXErrorTrap() {
+  if (fl_display) XSync(fl_display, False); // earlier requests' errors are not this one's
+  trapCaught = false;
+  trapPrevious = XSetErrorHandler(trapError);
+}
+
+AppXErrorTrap::~AppXErrorTrap() {
+  if (fl_display) XSync(fl_display, False);
+  XSetErrorHandler(trapPrevious);
+}
+
+bool AppXErrorTrap::caught() {
+  if (fl_display) XSync(fl_display, False);
+  return trapCaught;
+}
+
 unsigned long AppWindowId(void* window) {
   auto* w = static_cast<Fl_Window*>(window);
   return w->shown() ? static_cast<unsigned long>(fl_xid(w)) : 0;
