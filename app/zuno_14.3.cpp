@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
   static const instanceLock lock = lockInstance(lockPath); // held until the process ends
   if (lock.state == instanceLock::busy) return handOver(lockPath);
   removeLeftovers(place, lockPath);
+  const std::string settingsPath = windowSettingsPath(userStateDir());
+  if (!settingsPath.empty()) removeOwnTemporaries(settingsPath);
 
   static zunoSession session(place, clearedPathFor(place.saveTo));
   if (lock.state == instanceLock::none && lock.error) session.notLockedBecause(failureText(lock.error));
@@ -69,7 +71,7 @@ int main(int argc, char** argv) {
   AppFitGlToLimits();
   Fl::scheme("gtk+");
   static zunoWindow window(session);
-  window.keepSettingsIn(windowSettingsPath(userStateDir()), scaleFromText(std::getenv("ZUNO_SCALE")),
+  window.keepSettingsIn(settingsPath, scaleFromText(std::getenv("ZUNO_SCALE")),
                         desktopScale(AppXftDpi().c_str(), std::getenv("GDK_SCALE")));
   window.open();
   writeLockNote(lock, std::to_string(AppWindowId(&window)));

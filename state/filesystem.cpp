@@ -49,6 +49,7 @@ pathInfo inspectPath(const std::string& path) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) {
     info.kind = errno == ENOENT ? pathInfo::missing : pathInfo::other;
+    if (errno != ENOENT) info.error = errno;
     return info;
   }
   if (S_ISLNK(st.st_mode)) {
@@ -73,13 +74,27 @@ bool folderWritable(const std::string& dir) {
 
 int makeFolders(const std::string& dir) {
   if (dir.empty()) return ENOENT;
-  struct stat st;
-  if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-  const std::string parent = folderOf(dir);
-  if (parent != dir && parent != ".") {
-    if (int err = makeFolders(parent)) return err;
+  // The folders that are missing, deepest first. A name that cannot be looked
+  // at (too long, no permission) fails before anything is made.
+  std::vector<std::string> missing;
+  for (std::string at = dir;;) {
+    struct stat st;
+    if (stat(at.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+      break;
+    }
+    if (errno != ENOENT) return errno;
+    missing.push_back(at);
+    const std::string parent = folderOf(at);
+    if (parent == at || parent == ".") break;
+    at = parent;
   }
-  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  for (size_t i = missing.size(); i-- > 0;) {
+    if (mkdir(missing[i].c_str(), 0700) == 0 || errno == EEXIST) continue;
+    const int err = errno;
+    for (size_t j = i + 1; j < missing.size(); ++j) rmdir(missing[j].c_str()); // only empty ones go
+    return err;
+  }
   return 0;
 }
 
@@ -214,9 +229,20 @@ int replaceFile(const std::string& path, const std::vector<unsigned char>& bytes
   return 0;
 }
 
+int replaceOwnFile(const std::string& path, const std::vector<unsigned char>& bytes, unsigned mode) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) return errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    return EINVAL;
+  }
+  // A link put there from now on is itself replaced by the rename, never followed.
+  return replaceFile(path, bytes, mode);
+}
+
 int writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes, fileId* id) {
   const pathInfo old = inspectPath(path);
-  if (old.kind == pathInfo::other) return EINVAL; // a folder or FIFO is not ours to replace
+  if (old.kind == pathInfo::other) return old.error ? old.error : EINVAL; // a folder or FIFO is not ours to replace
   // A link stays; its file is replaced.
   return replaceFile(old.resolved, bytes, old.kind == pathInfo::regular ? old.mode : defaultMode(), id);
 }

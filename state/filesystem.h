@@ -27,6 +27,7 @@ struct pathInfo {
   enum kindOf { missing, regular, other } kind = missing; // other: folder, FIFO, device, dangling link...
   std::string resolved; // the regular file itself (links followed), else the name as given
   unsigned mode = 0;    // its permission bits
+  int error = 0;        // why the name could not be looked at (EACCES...), when it could not
 };
 pathInfo inspectPath(const std::string& path);
 
@@ -36,7 +37,8 @@ std::string folderOf(const std::string& path);
 // True when files can be created in `dir` by this user.
 bool folderWritable(const std::string& dir);
 
-// Creates `dir` and its missing parents, mode 0700. 0 when it exists afterwards.
+// Creates `dir` and its missing parents, mode 0700. 0 when it exists
+// afterwards; on failure the folders it made are removed again.
 int makeFolders(const std::string& dir);
 
 // Which file a name leads to, and the version of its content: another
@@ -77,6 +79,11 @@ int readLinkedFile(const std::string& path, std::vector<unsigned char>& out, siz
 // failure `path` is untouched. With `id`, it receives the new file's identity.
 int replaceFile(const std::string& path, const std::vector<unsigned char>& bytes, unsigned mode,
                 fileId* id = nullptr);
+
+// As replaceFile, for a file that is the program's own plain file or nothing:
+// EINVAL, and nothing written, when anything but a regular file is at `path`
+// (a link, a FIFO, a folder), so no file a link leads to is ever replaced.
+int replaceOwnFile(const std::string& path, const std::vector<unsigned char>& bytes, unsigned mode);
 
 // The permission bits a new file gets from the umask (0666 less it).
 unsigned newFileMode();
