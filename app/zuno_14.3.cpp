@@ -11,6 +11,7 @@
 #include "app/commandLine.h"
 #include "app/mainWindow.h"
 #include "gui/display.h"
+#include "gui/programEnd.h"
 #include "gui/scale.h"
 #include "gui/win.h"
 #include "session/session.h"
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
   static zunoWindow window(session);
   window.keepSettingsIn(settingsPath, scaleFromText(std::getenv("ZUNO_SCALE")),
                         desktopScale(AppXftDpi().c_str(), std::getenv("GDK_SCALE")));
+  // Whatever ends the program from now on, what can be saved is.
+  AppOnEnd([] { window.finishBeforeExit(); });
   window.open();
   writeLockNote(lock, std::to_string(AppWindowId(&window)));
   return Fl::run();

@@ -158,6 +158,16 @@ std::string zunoSession::mayQuit() {
   return stateAt.unsaved() ? stateAt.unsavedText() : "";
 }
 
+void zunoSession::finishBeforeExit(int waitingRoll) {
+  if (waitingRoll >= 0 && waitingRoll <= 36) {
+    const historyEdit edit = historyEdit::add(waitingRoll);
+    undoSteps.record(applyEdit(mvalues, edit), editSource::player);
+    loadSaveDisplay(edit);
+  } else if (stateAt.unsaved()) {
+    loadSaveDisplay({});
+  }
+}
+
 std::string zunoSession::columnHtml() const { return historyHtml(mvalues); }
 
 std::string zunoSession::panelHtml() const {

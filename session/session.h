@@ -81,6 +81,11 @@ public:
   // the question to put to the player, who may still choose to quit.
   std::string mayQuit();
 
+  // The end of the program that cannot ask (a signal, the X server gone):
+  // `waitingRoll` (a typed digit still waiting, or -1) is added, and the same
+  // last save as quitting's is tried. No search runs: nothing is shown again.
+  void finishBeforeExit(int waitingRoll);
+
   // What the window shows.
   const std::vector<int>& history() const { return mvalues; }
   std::string columnHtml() const;
