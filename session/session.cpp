@@ -1,5 +1,9 @@
 #include "session/session.h"
 
+#include <cerrno>
+#include <new>
+#include <system_error>
+
 #include "engine/bets.h"
 #include "session/instructions.h"
 #include "session/panelHtml.h"
@@ -13,13 +17,31 @@ std::string results(size_t n) { return std::to_string(n) + (n == 1 ? " result" :
 
 // A change as the player made it: a result, "del.", "clear" or a paste;
 // anything else (the return of an earlier clear) by what it did to the count.
-std::string changeName(const historyEdit& edit, size_t before, size_t after) {
+std::string changeName(const historyEdit& edit, size_t before) {
+  const size_t after = before - (edit.drop < before ? edit.drop : before) + edit.append.size();
   if (edit.drop == 0 && edit.append.size() == 1) return std::to_string(edit.append[0]);
   if (edit.drop == 1 && edit.append.empty()) return "del.";
   if (edit.append.empty()) return "clear";
   if (edit.drop == 0) return "paste of " + results(edit.append.size());
   return after >= before ? results(after - before) + " put back" : results(before - after) + " removed";
 }
+
+std::string megabytes(size_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; }
+
+// A bound on the memory, as the player may know it.
+std::string boundName(memoryBound bound) {
+  switch (bound) {
+  case memoryBound::physical: return "the machine's memory";
+  case memoryBound::addressSpace: return "the address-space limit (ulimit -v)";
+  case memoryBound::data: return "the data limit (ulimit -d)";
+  case memoryBound::cgroup: return "the memory limit of its control group";
+  case memoryBound::none: break;
+  }
+  return "";
+}
+
+// What a change that cannot get its memory says.
+constexpr const char* kNotChanged = "Out of memory: the history is as it was";
 
 std::string baseName(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -45,32 +67,48 @@ void zunoSession::notLockedBecause(const std::string& why) { setLine(panelLine::
 
 unsigned zunoSession::enterRoll(int roll) {
   if (roll < 0 || roll > 36) return showNothing;
-  return changeHistory(historyEdit::add(roll), editSource::player);
+  unsigned what = 0;
+  changeHistory(historyEdit::add(roll), editSource::player, panelLine::outOfMemory, kNotChanged, what);
+  return what;
 }
 
 unsigned zunoSession::delLast() {
   if (mvalues.empty()) return showNothing; // nothing to drop: no save, no reset, no search
-  return changeHistory(historyEdit::dropLast(), editSource::player);
+  unsigned what = 0;
+  changeHistory(historyEdit::dropLast(), editSource::player, panelLine::outOfMemory, kNotChanged, what);
+  return what;
 }
 
 unsigned zunoSession::clearAll() {
   // What a clear removes is on disk before it goes, or the clear waits: a
   // restart must never offer an older batch than the last clear's.
   if (!mvalues.empty() && !clearedFile.empty()) {
-    if (const int err = keepCleared(clearedFile, mvalues)) {
+    int err = 0;
+    try {
+      err = keepCleared(clearedFile, mvalues);
+    } catch (const std::bad_alloc&) {
+      err = ENOMEM;
+    }
+    if (err) {
       setLine(panelLine::acknowledged, "");
       setLine(panelLine::notCleared, "Not cleared: cannot keep the results in " + baseName(clearedFile) + " (" +
-                              failureText(err) + ")");
+                              (err == ENOMEM ? std::string("not enough memory") : failureText(err)) + ")");
       return showPanel;
     }
   }
-  return changeHistory(historyEdit::clear(), editSource::player);
+  unsigned what = 0;
+  changeHistory(historyEdit::clear(), editSource::player, panelLine::outOfMemory, kNotChanged, what);
+  return what;
 }
 
 unsigned zunoSession::undo() {
   if (!undoSteps.canUndo()) return showNothing;
   const size_t before = mvalues.size();
-  const unsigned what = changeHistory(undoSteps.takeUndo(), editSource::undo);
+  unsigned what = 0;
+  if (!roomForStep(what)) return what;
+  if (!changeHistory(undoSteps.nextUndo(), editSource::undo, panelLine::outOfMemory,
+                     "Not undone: not enough memory; the history is as it was", what))
+    return what;
   const size_t after = mvalues.size();
   setLine(panelLine::acknowledged, after >= before ? "Undone: " + results(after - before) + " put back"
                                         : "Undone: " + results(before - after) + " removed");
@@ -79,10 +117,14 @@ unsigned zunoSession::undo() {
 
 unsigned zunoSession::redo() {
   if (!undoSteps.canRedo()) return showNothing;
-  const size_t before = mvalues.size();
-  const historyEdit step = undoSteps.takeRedo();
-  const unsigned what = changeHistory(step, editSource::redo);
-  setLine(panelLine::acknowledged, "Redone: " + changeName(step, before, mvalues.size()));
+  // Named before it is taken off its stack: the change may bring the history back from elsewhere.
+  const std::string name = changeName(undoSteps.nextRedo(), mvalues.size());
+  unsigned what = 0;
+  if (!roomForStep(what)) return what;
+  if (!changeHistory(undoSteps.nextRedo(), editSource::redo, panelLine::outOfMemory,
+                     "Not redone: not enough memory; the history is as it was", what))
+    return what;
+  setLine(panelLine::acknowledged, "Redone: " + name);
   return what;
 }
 
@@ -90,9 +132,43 @@ unsigned zunoSession::paste(const char* text, size_t len) {
   pastedRolls got = readPastedRolls(text, len);
   if (!got.ok) return notPasted(got.problem);
   const size_t n = got.rolls.size();
-  const unsigned what = changeHistory({0, std::move(got.rolls)}, editSource::player);
+  // Refused with a reason, rather than taken to a limit where the kernel ends the program.
+  if (const std::string why = roomForPaste(n); !why.empty()) return notPasted(why);
+  unsigned what = 0;
+  if (!changeHistory({0, std::move(got.rolls)}, editSource::player, panelLine::notPasted,
+                     "Not pasted: not enough memory", what))
+    return what;
   setLine(panelLine::acknowledged, "Pasted: " + results(n));
   return what;
+}
+
+bool zunoSession::roomForStep(unsigned& what) {
+  try {
+    undoSteps.reserveStep();
+    return true;
+  } catch (const std::bad_alloc&) {
+    setLine(panelLine::acknowledged, "");
+    setLine(panelLine::outOfMemory, kNotChanged);
+    what = showPanel;
+    return false;
+  }
+}
+
+std::string zunoSession::roomForPaste(size_t n) const {
+  // Beyond the parsed results themselves: the history's new block when it
+  // has no room (both live while it moves), the change kept until it is saved
+  // (with what is not saved yet, counted whole), the file's bytes, and a
+  // margin for the search after it and the allocator.
+  const size_t h = mvalues.size(), ints = sizeof(int);
+  const size_t growth = mvalues.capacity() < h + n ? (h + n) * ints : 0;
+  const size_t kept = (n + (stateAt.unsaved() ? h : 0)) * ints;
+  const size_t need = growth + kept + (h + n) + (size_t{32} << 20);
+  const memoryLimits m = limits_();
+  const memoryBound bound = tightestBelow(m, need);
+  if (bound == memoryBound::none) return "";
+  const std::string room = bound == memoryBound::physical ? " has " : " leaves ";
+  return results(n) + " need about " + megabytes(need) + " of memory; " + boundName(bound) + room +
+         megabytes(roomOf(m, bound));
 }
 
 unsigned zunoSession::notPasted(const std::string& why) {
@@ -102,10 +178,9 @@ unsigned zunoSession::notPasted(const std::string& why) {
 }
 
 unsigned zunoSession::notCopied(size_t textBytes, size_t capacity) {
-  const auto mb = [](size_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; };
   setLine(panelLine::acknowledged, "");
-  setLine(panelLine::notCopied, "Not copied: the history is " + mb(textBytes) +
-                                    " of text, more than the clipboard takes (" + mb(capacity) + ")");
+  setLine(panelLine::notCopied, "Not copied: the history is " + megabytes(textBytes) +
+                                    " of text, more than the clipboard takes (" + megabytes(capacity) + ")");
   return showPanel;
 }
 
@@ -138,13 +213,29 @@ unsigned zunoSession::seek() {
     break;
   }
   arrowsActive_ = middleActive_ = true;
-  const rollWindow rolls = lastRolls(mvalues);
-  steadyMsClock fresh; // a fresh one: its first reading is never a cached one
-  const splitChoice choice = searchSplit(rolls, bets, conjseen, *rng_, clock_ ? *clock_ : fresh, searchStarts_);
-  cnj = choice.cnj;
-  countg = {choice.countg[0], choice.countg[1]};
-  hits_ = hitSequence(rolls, cnj);
+  try {
+    const rollWindow rolls = lastRolls(mvalues);
+    steadyMsClock fresh; // a fresh one: its first reading is never a cached one
+    const splitChoice choice = searchSplit(rolls, bets, conjseen, *rng_, clock_ ? *clock_ : fresh, searchStarts_);
+    cnj = choice.cnj;
+    countg = {choice.countg[0], choice.countg[1]};
+    hits_ = hitSequence(rolls, cnj);
+  } catch (const std::bad_alloc&) {
+    return noSplit();
+  } catch (const std::system_error&) { // a thread or a lock that could not be had
+    return noSplit();
+  }
   return showArrows | upd();
+}
+
+unsigned zunoSession::noSplit() {
+  // Arrows that would narrow the fresh bets by an older split stay off; the middle button tries again.
+  arrowsActive_ = false;
+  middleActive_ = true;
+  cnj = 0;
+  countg.clear();
+  setLine(panelLine::outOfMemory, "Out of memory: no split was searched; the middle button tries again");
+  return showArrows | showPanel;
 }
 
 unsigned zunoSession::upd() {
@@ -154,7 +245,11 @@ unsigned zunoSession::upd() {
 
 std::string zunoSession::mayQuit() {
   if (!stateAt.unsaved()) return "";
-  loadSaveDisplay({}); // one more try: room may have been made since
+  try {
+    loadSaveDisplay({}); // one more try: room may have been made since
+  } catch (const std::bad_alloc&) {
+    // The question below says what is not saved.
+  }
   return stateAt.unsaved() ? stateAt.unsavedText() : "";
 }
 
@@ -182,20 +277,50 @@ std::string zunoSession::panelHtml() const {
 std::string zunoSession::upLabel() const { return countg.size() == 2 ? std::to_string(countg[1]) : ""; }
 std::string zunoSession::downLabel() const { return countg.size() == 2 ? std::to_string(countg[0]) : ""; }
 
-unsigned zunoSession::changeHistory(const historyEdit& edit, editSource from) {
-  undoSteps.record(applyEdit(mvalues, edit), from);
+bool zunoSession::changeHistory(const historyEdit& edit, editSource from, panelLine line, const char* refusal,
+                                unsigned& what) {
+  const auto refuse = [&] {
+    setLine(panelLine::acknowledged, "");
+    setLine(line, refusal);
+    what = showColumn | showPanel;
+    return false;
+  };
+  // Every allocation the change needs comes first, then the save's: until the
+  // save is done, a change that cannot get its memory is undone whole.
+  historyEdit inverse;
+  try {
+    inverse = prepareEdit(mvalues, edit);
+    undoSteps.reserveStep();
+  } catch (const std::bad_alloc&) {
+    return refuse();
+  }
+  commitEdit(mvalues, edit);
+  try {
+    stateAt.saveOrNothing(mvalues, edit);
+  } catch (const std::bad_alloc&) {
+    commitEdit(mvalues, inverse); // within the room made for the change
+    return refuse();
+  }
+  if (from == editSource::undo) undoSteps.takeUndo(); // `edit` was that step
+  if (from == editSource::redo) undoSteps.takeRedo();
+  undoSteps.record(std::move(inverse), from);
   for (panelLine l : {panelLine::acknowledged, panelLine::notPasted, panelLine::notCleared, panelLine::notCopied,
                       panelLine::outOfMemory})
     setLine(l, "");
-  loadSaveDisplay(edit);
+  noteSave();
   // The history was replaced under the player's edit: steps back from it no longer apply.
   if (stateAt.reloaded()) undoSteps.clear();
   resetBets();
-  return showColumn | showPanel | seek();
+  what = showColumn | showPanel | seek();
+  return true;
 }
 
 void zunoSession::loadSaveDisplay(const historyEdit& edit) {
   stateAt.save(mvalues, edit);
+  noteSave();
+}
+
+void zunoSession::noteSave() {
   setLine(panelLine::notSaved, stateAt.problem().empty() ? "" : "Not saved: " + stateAt.problem());
   setLine(panelLine::reloaded, stateAt.reloaded() ? "Reloaded: the results file was changed by another program" : "");
   setLine(panelLine::setAside, stateAt.notice()); // a file set aside, and why

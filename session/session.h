@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/memoryLimits.h"
 #include "engine/random.h"
 #include "engine/seenSet.h"
 #include "engine/splitSearch.h"
@@ -46,6 +47,9 @@ public:
   // monotonic clock each time), so tests decide both.
   void useRandom(mtBatch& rng) { rng_ = &rng; }
   void useClock(msClock* clock) { clock_ = clock; }
+  // Reads the memory limits a paste is checked against (null: the process's
+  // own), so tests decide them.
+  void useLimits(memoryLimits (*limits)()) { limits_ = limits ? limits : currentLimits; }
   // Runs once a search has started, before its long run: the window paints
   // the state it starts from (the arrows active again).
   void onSearchStart(std::function<void()> paint) { searchStarts_ = std::move(paint); }
@@ -107,10 +111,26 @@ public:
 private:
   // Every change of the history goes through here: applied, its reverse
   // filed as an undo (or redo) step, saved, the bets made fresh and a split
-  // searched for.
-  unsigned changeHistory(const historyEdit& edit, editSource from);
+  // searched for. For an undo or redo, `edit` is the step on top of its stack,
+  // taken off once the change is made. Whole or not at all: when the memory
+  // does not suffice the history, the file and the undo steps stay as they
+  // were, `refusal` goes on the panel's line `line`, and false is returned.
+  // `what` receives what the window must show again.
+  bool changeHistory(const historyEdit& edit, editSource from, panelLine line, const char* refusal,
+                     unsigned& what);
   // Saves the history after `edit`; the warnings follow the save's outcome.
   void loadSaveDisplay(const historyEdit& edit);
+  // The panel's lines after a save.
+  void noteSave();
+  // Why a paste of `n` results does not fit in the memory the process may
+  // still take, in words; "" when it fits.
+  std::string roomForPaste(size_t n) const;
+  // Room for one more undo step, made before a step on top of a stack is
+  // referred to (making it may move the stack); false, said in the panel, when
+  // there is none.
+  bool roomForStep(unsigned& what);
+  // The state after a search that could not get its memory: no split.
+  unsigned noSplit();
   // A fresh bet list and an empty seen set.
   void resetBets();
   // The panel's text and the chart after a search.
@@ -133,5 +153,6 @@ private:
 
   mtBatch* rng_;
   msClock* clock_ = nullptr;
+  memoryLimits (*limits_)() = currentLimits;
   std::function<void()> searchStarts_;
 };

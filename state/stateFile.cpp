@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <new>
 
 #include "state/filesystem.h"
 
@@ -156,6 +157,19 @@ bool stateStore::save(std::vector<int>& rolls, const historyEdit& edit) {
   unsaved_ = {};
   problem_.clear();
   return true;
+}
+
+bool stateStore::saveOrNothing(std::vector<int>& rolls, const historyEdit& edit) {
+  // The copy is small while saves work: what is not saved yet is empty then.
+  stateStore before = *this;
+  try {
+    return save(rolls, edit);
+  } catch (const std::bad_alloc&) {
+    // The file is replaced last (only its folder's name, a few bytes, is
+    // allocated after it): it is still the one `before` knows.
+    *this = std::move(before);
+    throw;
+  }
 }
 
 std::string stateStore::unsavedText() const {

@@ -61,6 +61,12 @@ public:
   // are then kept for the next save.
   bool save(std::vector<int>& rolls, const historyEdit& edit = {});
 
+  // As save, whole or not at all when the memory does not suffice: on
+  // std::bad_alloc, which passes on, the store is left as it was before and
+  // the file as it was. (A file found changed by another program and read
+  // again may still have replaced `rolls` by then.)
+  bool saveOrNothing(std::vector<int>& rolls, const historyEdit& edit);
+
   // "" while the last save worked; otherwise the reason in a few words.
   const std::string& problem() const { return problem_; }
 
