@@ -30,7 +30,8 @@ pressed1() { shot "$1" "$tmp/shot.png" && [[ "$(pixel "$tmp/shot.png" 295 45)" =
 # and 6 (not saved), then makes room again. Sets ZP and W.
 unsaved_then_room() {
   printf '\x01\x02\x03' >"$mnt/zuno.val"
-  "$app/zuno" 2>"$tmp/stderr" & ZP=$!; track $ZP
+  # (a background job starts with SIGINT ignored, which the program respects)
+  env --default-signal=INT,HUP "$app/zuno" 2>"$tmp/stderr" & ZP=$!; track $ZP
   W=$(window_of $ZP "$TITLE") || { fail "$1: no window ($(cat "$tmp/stderr"))"; return 1; }
   settled "$W"
   dd if=/dev/zero of="$mnt/filler" bs=64k 2>/dev/null || true   # until the disk is full
@@ -66,6 +67,17 @@ if unsaved_then_room "SIGPIPE"; then
   result "$W" 7
   expect_soon "SIGPIPE: the program goes on, and saves the next click" "01 02 03 05 06 07" hexbytes "$mnt/zuno.val"
   kill -TERM $ZP; wait $ZP 2>/dev/null || true
+fi
+
+# A signal ignored from the start (nohup) stays ignored.
+nohup "$app/zuno" >/dev/null 2>&1 & ZP=$!; track $ZP
+if W=$(window_of $ZP "$TITLE"); then
+  kill -HUP $ZP
+  settled "$W"
+  kill -0 $ZP 2>/dev/null && ok "under nohup, SIGHUP does not end the program" || fail "under nohup SIGHUP ended it"
+  kill -TERM $ZP; wait $ZP 2>/dev/null || true
+else
+  fail "nohup: no window"
 fi
 
 # The X server's end: a server of its own, killed.
