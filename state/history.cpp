@@ -1,5 +1,7 @@
 #include "state/history.h"
 
+#include <algorithm>
+
 historyEdit applyEdit(std::vector<int>& rolls, const historyEdit& edit) {
   historyEdit undo = prepareEdit(rolls, edit);
   commitEdit(rolls, edit);
@@ -12,8 +14,10 @@ historyEdit prepareEdit(std::vector<int>& rolls, const historyEdit& edit) {
   undo.drop = edit.append.size();
   undo.append.assign(rolls.end() - static_cast<std::ptrdiff_t>(drop), rolls.end());
   // The capacity never shrinks, so the undoing fits too: it only goes back to
-  // the size the rolls have now.
-  rolls.reserve(rolls.size() - drop + edit.append.size());
+  // the size the rolls have now. Grown by an eighth at least, so that clicks
+  // one by one do not each copy the history, nor a long one double its memory.
+  const size_t need = rolls.size() - drop + edit.append.size();
+  if (need > rolls.capacity()) rolls.reserve(std::max(need, rolls.capacity() + rolls.capacity() / 8 + 64));
   return undo;
 }
 
