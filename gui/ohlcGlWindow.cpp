@@ -5,6 +5,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/gl.h>
 
+#include "gui/display.h"
 #include "gui/scale.h"
 #include "gui/win.h"
 
@@ -29,7 +30,7 @@ void ohlcGlWindow::show() {
     // A driver that cannot load (no memory for it under ulimit -v) leaves GLX
     // answering with X errors, which would otherwise end the program.
     AppXErrorTrap trap;
-    if (can_do()) {
+    if (AppRoomForGl() && can_do()) {
       Fl_Gl_Window::show();
       if (shown()) {
         make_current();

@@ -37,7 +37,8 @@ white_in_chart() {
 }
 
 # --- GL that cannot load: the chart says so, the rest works
-for kb in 200000 150000; do
+# (at 225 and 230 MB the driver once loaded and then ended the program)
+for kb in 200000 150000 230400 235520; do
   launch "ulimit -v $kb && exec" "ulimit -v $kb" || continue
   shot "$W" "$tmp/nogl.png"
   (($(white_in_chart "$tmp/nogl.png") > 30)) && ok "ulimit -v $kb: the chart says OpenGL is not available" \
