@@ -129,6 +129,7 @@ unsigned zunoSession::redo() {
 }
 
 unsigned zunoSession::paste(const char* text, size_t len) {
+  if (const std::string why = roomForReading(text, len); !why.empty()) return notPasted(why);
   pastedRolls got = readPastedRolls(text, len);
   if (!got.ok) return notPasted(got.problem);
   const size_t n = got.rolls.size();
@@ -152,6 +153,29 @@ bool zunoSession::roomForStep(unsigned& what) {
     what = showPanel;
     return false;
   }
+}
+
+std::string zunoSession::roomForReading(const char* text, size_t len) const {
+  // The files a list names are read whole; every result takes at least two
+  // bytes of text (a digit and a separator) and four once read.
+  size_t bytes = len, files = 0;
+  if (len >= 1 && (text[0] == '#' || std::string(text, len < 7 ? len : 7) == "file://")) {
+    const std::vector<std::string> paths = fileUriPaths(std::string(text, len));
+    if (!paths.empty()) bytes = 0; // a list of files: their text is read, not the list's
+    for (const std::string& path : paths) {
+      const fileId id = identify(path);
+      if (id.exists && id.size > 0) files += static_cast<size_t>(id.size);
+    }
+  }
+  if (files > kMaxInputBytes) return ""; // refused for its size anyway, without reading
+  bytes += files;
+  const size_t need = files + (bytes + 1) / 2 * sizeof(int) + (size_t{32} << 20);
+  const memoryLimits m = limits_();
+  const memoryBound bound = tightestBelow(m, need);
+  if (bound == memoryBound::none) return "";
+  const std::string room = bound == memoryBound::physical ? " has " : " leaves ";
+  return "reading " + megabytes(bytes) + " of text needs up to " + megabytes(need) + " of memory; " +
+         boundName(bound) + room + megabytes(roomOf(m, bound));
 }
 
 std::string zunoSession::roomForPaste(size_t n) const {

@@ -122,6 +122,9 @@ private:
   void loadSaveDisplay(const historyEdit& edit);
   // The panel's lines after a save.
   void noteSave();
+  // Why reading a paste of `len` bytes (and the files it names) may not fit
+  // in the memory the process may still take, in words; "" when it fits.
+  std::string roomForReading(const char* text, size_t len) const;
   // Why a paste of `n` results does not fit in the memory the process may
   // still take, in words; "" when it fits.
   std::string roomForPaste(size_t n) const;

@@ -64,7 +64,7 @@ last=$(( (20000000 - 1) % 37 ))
 # checked against the file and the panel.
 big_drop() {
   local what=$1 n st
-  launch "$2" "$what" || return
+  launch "$2" "$what" || return 0
   "$DND" "$W" 100 100 text/uri-list "file://$big" || fail "$what: the drop was refused"
   wait_for answered || true
   if ! alive; then st=0; wait $ZP || st=$?; fail "$what: the program ended (status $st)"; return; fi
@@ -113,9 +113,17 @@ make_group() {
   echo 300M >"$group/memory.memsw.limit_in_bytes" 2>/dev/null || true
 }
 if make_group; then
-  big_drop "a 300 MB cgroup" "echo \$BASHPID >'$group/cgroup.procs' && exec"
-  [[ -f "$group/memory.oom_control" ]] && { grep -q 'oom_kill 0' "$group/memory.oom_control" && ok "the cgroup killed nothing" \
-    || fail "the cgroup's OOM killer struck: $(tr '\n' ' ' <"$group/memory.oom_control")"; }
+  for limit in 300M 200M; do
+    for f in memory.max memory.limit_in_bytes; do [[ -f "$group/$f" ]] && echo $limit >"$group/$f"; done
+    big_drop "a ${limit}B cgroup" "echo \$BASHPID >'$group/cgroup.procs' && exec"
+  done
+  if [[ -f "$group/memory.oom_control" ]]; then
+    grep -q 'oom_kill 0' "$group/memory.oom_control" && ok "the cgroup killed nothing" \
+      || fail "the cgroup's OOM killer struck: $(tr '\n' ' ' <"$group/memory.oom_control")"
+  elif [[ -f "$group/memory.events" ]]; then
+    grep -q 'oom_kill 0' "$group/memory.events" && ok "the cgroup killed nothing" \
+      || fail "the cgroup's OOM killer struck: $(tr '\n' ' ' <"$group/memory.events")"
+  fi
 else
   echo "skip - no cgroup memory limit can be made here (needs root and a writable memory controller)"
 fi
