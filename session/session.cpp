@@ -167,7 +167,7 @@ std::string zunoSession::roomForReading(const char* text, size_t len) const {
       if (id.exists && id.size > 0) files += static_cast<size_t>(id.size);
     }
   }
-  if (files > kMaxInputBytes) return ""; // refused for its size anyway, without reading
+  if (files > kMaxInputBytes || len > kMaxInputBytes) return ""; // refused for its size anyway, unread
   bytes += files;
   const size_t need = files + (bytes + 1) / 2 * sizeof(int) + (size_t{32} << 20);
   const memoryLimits m = limits_();
@@ -181,11 +181,12 @@ std::string zunoSession::roomForReading(const char* text, size_t len) const {
 std::string zunoSession::roomForPaste(size_t n) const {
   // Beyond the parsed results themselves: the history's new block when it
   // has no room (both live while it moves), the change kept until it is saved
-  // (with what is not saved yet, counted whole), the file's bytes, and a
-  // margin for the search after it and the allocator.
+  // (with what is not saved yet, counted whole, and once more for the copy
+  // kept in case the save fails), the file's bytes, and a margin for the
+  // search after it and the allocator.
   const size_t h = mvalues.size(), ints = sizeof(int);
   const size_t growth = mvalues.capacity() < h + n ? (h + n) * ints : 0;
-  const size_t kept = (n + (stateAt.unsaved() ? h : 0)) * ints;
+  const size_t kept = (n + (stateAt.unsaved() ? 2 * h : 0)) * ints;
   const size_t need = growth + kept + (h + n) + (size_t{32} << 20);
   const memoryLimits m = limits_();
   const memoryBound bound = tightestBelow(m, need);
