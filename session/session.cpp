@@ -7,6 +7,7 @@
 #include "engine/bets.h"
 #include "session/instructions.h"
 #include "session/panelHtml.h"
+#include "session/sentences.h"
 #include "state/clearedFile.h"
 #include "state/filesystem.h"
 #include "state/historyText.h"
@@ -26,28 +27,6 @@ std::string changeName(const historyEdit& edit, size_t before) {
   return after >= before ? results(after - before) + " put back" : results(before - after) + " removed";
 }
 
-std::string megabytes(size_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; }
-
-// A bound on the memory, as the player may know it.
-std::string boundName(memoryBound bound) {
-  switch (bound) {
-  case memoryBound::physical: return "the machine's memory";
-  case memoryBound::addressSpace: return "the address-space limit (ulimit -v)";
-  case memoryBound::data: return "the data limit (ulimit -d)";
-  case memoryBound::cgroup: return "the memory limit of its control group";
-  case memoryBound::none: break;
-  }
-  return "";
-}
-
-// What a change that cannot get its memory says.
-constexpr const char* kNotChanged = "Out of memory: the history is as it was";
-
-std::string baseName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace
 
 zunoSession::zunoSession(statePlace place, std::string clearedPath)
@@ -63,19 +42,19 @@ unsigned zunoSession::loadHistory() {
   return showColumn | showPanel;
 }
 
-void zunoSession::notLockedBecause(const std::string& why) { setLine(panelLine::notLocked, "Not locked: " + why); }
+void zunoSession::notLockedBecause(int err) { setLine(panelLine::notLocked, notLockedText(err)); }
 
 unsigned zunoSession::enterRoll(int roll) {
   if (roll < 0 || roll > 36) return showNothing;
   unsigned what = 0;
-  changeHistory(historyEdit::add(roll), editSource::player, panelLine::outOfMemory, kNotChanged, what);
+  changeHistory(historyEdit::add(roll), editSource::player, panelLine::outOfMemory, notMade::change, what);
   return what;
 }
 
 unsigned zunoSession::delLast() {
   if (mvalues.empty()) return showNothing; // nothing to drop: no save, no reset, no search
   unsigned what = 0;
-  changeHistory(historyEdit::dropLast(), editSource::player, panelLine::outOfMemory, kNotChanged, what);
+  changeHistory(historyEdit::dropLast(), editSource::player, panelLine::outOfMemory, notMade::change, what);
   return what;
 }
 
@@ -91,13 +70,12 @@ unsigned zunoSession::clearAll() {
     }
     if (err) {
       setLine(panelLine::acknowledged, "");
-      setLine(panelLine::notCleared, "Not cleared: cannot keep the results in " + baseName(clearedFile) + " (" +
-                              (err == ENOMEM ? std::string("not enough memory") : failureText(err)) + ")");
+      setLine(panelLine::notCleared, notClearedText(clearedFile, err));
       return showPanel;
     }
   }
   unsigned what = 0;
-  changeHistory(historyEdit::clear(), editSource::player, panelLine::outOfMemory, kNotChanged, what);
+  changeHistory(historyEdit::clear(), editSource::player, panelLine::outOfMemory, notMade::change, what);
   return what;
 }
 
@@ -106,8 +84,7 @@ unsigned zunoSession::undo() {
   const size_t before = mvalues.size();
   unsigned what = 0;
   if (!roomForStep(what)) return what;
-  if (!changeHistory(undoSteps.nextUndo(), editSource::undo, panelLine::outOfMemory,
-                     "Not undone: not enough memory; the history is as it was", what))
+  if (!changeHistory(undoSteps.nextUndo(), editSource::undo, panelLine::outOfMemory, notMade::undo, what))
     return what;
   const size_t after = mvalues.size();
   setLine(panelLine::acknowledged, after >= before ? "Undone: " + results(after - before) + " put back"
@@ -121,8 +98,7 @@ unsigned zunoSession::redo() {
   const std::string name = changeName(undoSteps.nextRedo(), mvalues.size());
   unsigned what = 0;
   if (!roomForStep(what)) return what;
-  if (!changeHistory(undoSteps.nextRedo(), editSource::redo, panelLine::outOfMemory,
-                     "Not redone: not enough memory; the history is as it was", what))
+  if (!changeHistory(undoSteps.nextRedo(), editSource::redo, panelLine::outOfMemory, notMade::redo, what))
     return what;
   setLine(panelLine::acknowledged, "Redone: " + name);
   return what;
@@ -131,13 +107,12 @@ unsigned zunoSession::redo() {
 unsigned zunoSession::paste(const char* text, size_t len) {
   if (const std::string why = roomForReading(text, len); !why.empty()) return notPasted(why);
   pastedRolls got = readPastedRolls(text, len);
-  if (!got.ok) return notPasted(got.problem);
+  if (!got.ok) return notPasted(got.error ? got.problem + failureText(got.error) : got.problem);
   const size_t n = got.rolls.size();
   // Refused with a reason, rather than taken to a limit where the kernel ends the program.
   if (const std::string why = roomForPaste(n); !why.empty()) return notPasted(why);
   unsigned what = 0;
-  if (!changeHistory({0, std::move(got.rolls)}, editSource::player, panelLine::notPasted,
-                     "Not pasted: not enough memory", what))
+  if (!changeHistory({0, std::move(got.rolls)}, editSource::player, panelLine::notPasted, notMade::paste, what))
     return what;
   setLine(panelLine::acknowledged, "Pasted: " + results(n));
   return what;
@@ -149,7 +124,7 @@ bool zunoSession::roomForStep(unsigned& what) {
     return true;
   } catch (const std::bad_alloc&) {
     setLine(panelLine::acknowledged, "");
-    setLine(panelLine::outOfMemory, kNotChanged);
+    setLine(panelLine::outOfMemory, notMadeText(notMade::change));
     what = showPanel;
     return false;
   }
@@ -173,9 +148,7 @@ std::string zunoSession::roomForReading(const char* text, size_t len) const {
   const memoryLimits m = limits_();
   const memoryBound bound = tightestBelow(m, need);
   if (bound == memoryBound::none) return "";
-  const std::string room = bound == memoryBound::physical ? " has " : " leaves ";
-  return "reading " + megabytes(bytes) + " of text needs up to " + megabytes(need) + " of memory; " +
-         boundName(bound) + room + megabytes(roomOf(m, bound));
+  return noRoomToReadText(bytes, need, bound, roomOf(m, bound));
 }
 
 std::string zunoSession::roomForPaste(size_t n) const {
@@ -191,9 +164,7 @@ std::string zunoSession::roomForPaste(size_t n) const {
   const memoryLimits m = limits_();
   const memoryBound bound = tightestBelow(m, need);
   if (bound == memoryBound::none) return "";
-  const std::string room = bound == memoryBound::physical ? " has " : " leaves ";
-  return results(n) + " need about " + megabytes(need) + " of memory; " + boundName(bound) + room +
-         megabytes(roomOf(m, bound));
+  return noRoomToPasteText(n, need, bound, roomOf(m, bound));
 }
 
 unsigned zunoSession::notPasted(const std::string& why) {
@@ -204,8 +175,9 @@ unsigned zunoSession::notPasted(const std::string& why) {
 
 unsigned zunoSession::notCopied(size_t textBytes, size_t capacity) {
   setLine(panelLine::acknowledged, "");
-  setLine(panelLine::notCopied, "Not copied: the history is " + megabytes(textBytes) +
-                                    " of text, more than the clipboard takes (" + megabytes(capacity) + ")");
+  const auto mb = [](size_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; };
+  setLine(panelLine::notCopied, "Not copied: the history is " + mb(textBytes) +
+                                    " of text, more than the clipboard takes (" + mb(capacity) + ")");
   return showPanel;
 }
 
@@ -259,7 +231,7 @@ unsigned zunoSession::noSplit() {
   middleActive_ = true;
   cnj = 0;
   countg.clear();
-  setLine(panelLine::outOfMemory, "Out of memory: no split was searched; the middle button tries again");
+  setLine(panelLine::outOfMemory, noSplitText());
   return showArrows | showPanel;
 }
 
@@ -275,7 +247,7 @@ std::string zunoSession::mayQuit() {
   } catch (const std::bad_alloc&) {
     // The question below says what is not saved.
   }
-  return stateAt.unsaved() ? stateAt.unsavedText() : "";
+  return stateAt.unsaved() ? unsavedText(stateAt.unsavedEdit(), notSavedWhy_) : "";
 }
 
 void zunoSession::finishBeforeExit(int waitingRoll) {
@@ -302,11 +274,11 @@ std::string zunoSession::panelHtml() const {
 std::string zunoSession::upLabel() const { return countg.size() == 2 ? std::to_string(countg[1]) : ""; }
 std::string zunoSession::downLabel() const { return countg.size() == 2 ? std::to_string(countg[0]) : ""; }
 
-bool zunoSession::changeHistory(const historyEdit& edit, editSource from, panelLine line, const char* refusal,
+bool zunoSession::changeHistory(const historyEdit& edit, editSource from, panelLine line, notMade refusal,
                                 unsigned& what) {
   const auto refuse = [&] {
     setLine(panelLine::acknowledged, "");
-    setLine(line, refusal);
+    setLine(line, notMadeText(refusal));
     what = showColumn | showPanel;
     return false;
   };
@@ -320,35 +292,63 @@ bool zunoSession::changeHistory(const historyEdit& edit, editSource from, panelL
     return refuse();
   }
   commitEdit(mvalues, edit);
+  saveOutcome saved;
   try {
-    stateAt.saveOrNothing(mvalues, edit);
+    stateStore before = stateAt; // small while saves work: nothing is waiting to be saved then
+    try {
+      saved = saveHistory(edit);
+    } catch (const std::bad_alloc&) {
+      stateAt = std::move(before); // the file is still the one it knows: it is written last
+      throw;
+    }
   } catch (const std::bad_alloc&) {
     commitEdit(mvalues, inverse); // within the room made for the change
     return refuse();
   }
-  if (from == editSource::undo) undoSteps.takeUndo(); // `edit` was that step
-  if (from == editSource::redo) undoSteps.takeRedo();
-  undoSteps.record(std::move(inverse), from);
+  // A history read again from the file has no steps left to take.
+  if (!saved.reloaded) {
+    if (from == editSource::undo) undoSteps.takeUndo(); // `edit` was that step
+    if (from == editSource::redo) undoSteps.takeRedo();
+    undoSteps.record(std::move(inverse), from);
+  }
   for (panelLine l : {panelLine::acknowledged, panelLine::notPasted, panelLine::notCleared, panelLine::notCopied,
                       panelLine::outOfMemory})
     setLine(l, "");
-  noteSave();
-  // The history was replaced under the player's edit: steps back from it no longer apply.
-  if (stateAt.reloaded()) undoSteps.clear();
+  noteSave(saved);
   resetBets();
   what = showColumn | showPanel | seek();
   return true;
 }
 
 void zunoSession::loadSaveDisplay(const historyEdit& edit) {
-  stateAt.save(mvalues, edit);
-  noteSave();
+  noteSave(saveHistory(edit));
 }
 
-void zunoSession::noteSave() {
-  setLine(panelLine::notSaved, stateAt.problem().empty() ? "" : "Not saved: " + stateAt.problem());
-  setLine(panelLine::reloaded, stateAt.reloaded() ? "Reloaded: the results file was changed by another program" : "");
-  setLine(panelLine::setAside, stateAt.notice()); // a file set aside, and why
+zunoSession::saveOutcome zunoSession::saveHistory(const historyEdit& edit) {
+  // Every step that allocates comes before the history or the undo steps
+  // change: a save that runs out of memory leaves them as they were.
+  stateStore::outsideChange change = stateAt.noticeChange(edit);
+  saveOutcome saved;
+  saved.reloaded = change.reread && change.rolls != mvalues;
+  // The file's bytes are kept aside first when they must be; until they are, it is not written.
+  saved.aside = stateAt.keepOldFile();
+  if (saved.aside.kind == setAsideResult::notKept)
+    saved.why = {saveProblem::oldFileNotKept, saved.aside.error, saved.aside.unreadable};
+  else if (const int err = stateAt.write(saved.reloaded ? change.rolls : mvalues))
+    saved.why = {saveProblem::notWritten, err, false};
+  if (saved.reloaded) {
+    mvalues = std::move(change.rolls);
+    // The history was replaced under the player's edits: steps back from it no longer apply.
+    undoSteps.clear();
+  }
+  return saved;
+}
+
+void zunoSession::noteSave(const saveOutcome& saved) {
+  notSavedWhy_ = saved.why;
+  setLine(panelLine::notSaved, notSavedText(saved.why));
+  setLine(panelLine::reloaded, saved.reloaded ? reloadedText() : "");
+  setLine(panelLine::setAside, setAsideText(saved.aside));
 }
 
 void zunoSession::resetBets() {

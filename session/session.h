@@ -14,6 +14,7 @@
 #include "engine/random.h"
 #include "engine/seenSet.h"
 #include "engine/splitSearch.h"
+#include "session/sentences.h"
 #include "state/history.h"
 #include "state/stateFile.h"
 #include "state/undoStack.h"
@@ -58,8 +59,8 @@ public:
   // back where they must be, and offers the results of the last clear as the
   // oldest undo step. No search runs.
   unsigned loadHistory();
-  // Says in the panel that no lock could be had, and why.
-  void notLockedBecause(const std::string& why);
+  // Says in the panel that no lock could be had, and why (an errno value).
+  void notLockedBecause(int err);
 
   // The player's actions. Each is a change of the history like any other:
   // saved at once, the bets started again, a split searched for.
@@ -114,14 +115,23 @@ private:
   // searched for. For an undo or redo, `edit` is the step on top of its stack,
   // taken off once the change is made. Whole or not at all: when the memory
   // does not suffice the history, the file and the undo steps stay as they
-  // were, `refusal` goes on the panel's line `line`, and false is returned.
-  // `what` receives what the window must show again.
-  bool changeHistory(const historyEdit& edit, editSource from, panelLine line, const char* refusal,
+  // were, what was refused is said on the panel's line `line`, and false is
+  // returned. `what` receives what the window must show again.
+  bool changeHistory(const historyEdit& edit, editSource from, panelLine line, notMade refusal,
                      unsigned& what);
   // Saves the history after `edit`; the warnings follow the save's outcome.
   void loadSaveDisplay(const historyEdit& edit);
+  // What one save did, for the panel.
+  struct saveOutcome {
+    bool reloaded = false; // the history was read again from the file another program changed
+    setAsideResult aside;
+    saveProblem why;
+  };
+  // The save's steps. Until the last, nothing but the store changes: on
+  // std::bad_alloc the history and the undo steps are as they were.
+  saveOutcome saveHistory(const historyEdit& edit);
   // The panel's lines after a save.
-  void noteSave();
+  void noteSave(const saveOutcome& saved);
   // Why reading a paste of `len` bytes (and the files it names) may not fit
   // in the memory the process may still take, in words; "" when it fits.
   std::string roomForReading(const char* text, size_t len) const;
@@ -142,6 +152,7 @@ private:
 
   std::vector<int> mvalues; // roll history, oldest first
   stateStore stateAt;
+  saveProblem notSavedWhy_; // why the last save did not reach the disk
   std::string clearedFile;
   undoStack undoSteps;
   std::vector<int> bets;    // numbers still bet on, ascending

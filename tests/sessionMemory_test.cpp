@@ -171,25 +171,25 @@ memoryLimits roomy() { return {}; }
 // Checked twice: before the text (and the files it names) is read, with the
 // most its results could take, and before the results read are applied.
 TEST_F(SessionMemory, APasteIsCheckedAgainstEveryLimitFirst) {
-  constexpr size_t MB = size_t{1} << 20, none = memoryLimits::kNone;
+  constexpr size_t MB = 1000000, none = memoryLimits::kNone; // as the panel counts them
   struct Case {
     memoryLimits (*limits)();
     const char* said; // "" when the paste is taken
   } cases[] = {
       {[] { return memoryLimits{16 * MB, none, none, none}; },
-       "Not pasted: reading 1 MB of text needs up to 33 MB of memory; the machine's memory has 16 MB"},
+       "Not pasted: reading 1 MB of text needs up to 35 MB of memory; the machine's memory has 16 MB"},
       {[] { return memoryLimits{none, 20 * MB, none, none}; },
-       "Not pasted: reading 1 MB of text needs up to 33 MB of memory; the address-space limit (ulimit -v) leaves 20 MB"},
+       "Not pasted: reading 1 MB of text needs up to 35 MB of memory; the address-space limit (ulimit -v) leaves 20 MB"},
       {[] { return memoryLimits{none, none, 30 * MB, none}; },
-       "Not pasted: reading 1 MB of text needs up to 33 MB of memory; the data limit (ulimit -d) leaves 30 MB"},
+       "Not pasted: reading 1 MB of text needs up to 35 MB of memory; the data limit (ulimit -d) leaves 30 MB"},
       {[] { return memoryLimits{none, 200 * MB, none, 10 * MB}; },
-       "Not pasted: reading 1 MB of text needs up to 33 MB of memory; the memory limit of its control group leaves 10 MB"},
+       "Not pasted: reading 1 MB of text needs up to 35 MB of memory; the memory limit of its control group leaves 10 MB"},
       // Room to read it, then (the second reading) no room to apply it.
       {[] {
          static int calls = 0;
          return memoryLimits{none, ++calls % 2 ? 200 * MB : 20 * MB, none, none};
        },
-       "Not pasted: 100000 results need about 33 MB of memory; the address-space limit (ulimit -v) leaves 20 MB"},
+       "Not pasted: 100000 results need about 35 MB of memory; the address-space limit (ulimit -v) leaves 20 MB"},
       {[] { return memoryLimits{64 * MB, 64 * MB, 64 * MB, 64 * MB}; }, ""},
   };
   const snapshot start = now();
@@ -211,13 +211,13 @@ TEST_F(SessionMemory, APasteIsCheckedAgainstEveryLimitFirst) {
 // The files a drop names count before they are read.
 TEST_F(SessionMemory, DroppedFilesAreCountedBeforeTheyAreRead) {
   const std::string big = dir + "/big.txt";
-  ASSERT_EQ(truncate((std::ofstream(big), big.c_str()), 80 << 20), 0); // 80 MB, sparse
+  ASSERT_EQ(truncate((std::ofstream(big), big.c_str()), 80000000), 0); // 80 MB, sparse
   const std::string list = "file://" + big + "\n";
-  s->useLimits([] { return memoryLimits{memoryLimits::kNone, size_t{200} << 20, memoryLimits::kNone, memoryLimits::kNone}; });
+  s->useLimits([] { return memoryLimits{memoryLimits::kNone, size_t{200000000}, memoryLimits::kNone, memoryLimits::kNone}; });
   const snapshot start = now();
   s->paste(list.data(), list.size());
   EXPECT_EQ(s->lineText(panelLine::notPasted),
-            "Not pasted: reading 80 MB of text needs up to 272 MB of memory; the address-space limit (ulimit -v) leaves 200 MB");
+            "Not pasted: reading 80 MB of text needs up to 274 MB of memory; the address-space limit (ulimit -v) leaves 200 MB");
   EXPECT_EQ(now(), start);
   s->useLimits(roomy);
 }
