@@ -60,12 +60,18 @@ big="$tmp/big.txt"
 awk 'BEGIN { for (i = 0; i < 20000000; i++) print i % 37 }' >"$big"
 last=$(( (20000000 - 1) % 37 ))
 
-# big_drop WHAT PREFIX: the drop, then a click, Ctrl+Z and Escape, each
-# checked against the file and the panel.
+# big_drop WHAT PREFIX [paste]: the drop (or with paste, the file's text
+# pasted from the clipboard), then a click, Ctrl+Z and Escape, each checked
+# against the file and the panel.
 big_drop() {
   local what=$1 n st
   launch "$2" "$what" || return 0
-  "$DND" "$W" 100 100 text/uri-list "file://$big" || fail "$what: the drop was refused"
+  if [[ "${3:-}" == paste ]]; then
+    xclip -i -selection clipboard <"$big" >/dev/null 2>&1 || fail "$what: xclip did not take the text"
+    xdotool key --window "$W" ctrl+v
+  else
+    "$DND" "$W" 100 100 text/uri-list "file://$big" || fail "$what: the drop was refused"
+  fi
   wait_for answered || true
   if ! alive; then st=0; wait $ZP || st=$?; fail "$what: the program ended (status $st)"; return; fi
   local panel; panel=$(panel_text "$W")
@@ -94,6 +100,10 @@ big_drop() {
 }
 
 for mb in ${LIMITS_MB:-540 580 600}; do big_drop "ulimit -v $mb MB" "ulimit -v $((mb * 1024)) && exec"; done
+# The same text from the clipboard: read whole by the program's own reader first.
+for mb in ${PASTE_MB:-580 680}; do
+  big_drop "ulimit -v $mb MB, pasted" "ulimit -v $((mb * 1024)) && exec" paste
+done
 
 # --- a cgroup memory limit, where root may make one (v2, else v1)
 make_group() {
