@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <new>
 #include <system_error>
 #include <string>
@@ -206,4 +207,13 @@ void zunoWindow::closeOrEscape(Fl_Widget* w, void*) {
   if (!question.empty() && !flquit(question)) return;
   window.saveSettings();
   std::exit(0);
+}
+
+void zunoWindow::finishBeforeExit() {
+  try {
+    session_.finishBeforeExit();
+    saveSettings();
+  } catch (const std::exception&) {
+    // Out of memory at the very end: there is nothing left to try.
+  }
 }

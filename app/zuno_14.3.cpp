@@ -12,6 +12,7 @@
 #include "app/installation.h"
 #include "app/mainWindow.h"
 #include "gui/display.h"
+#include "gui/programEnd.h"
 #include "gui/scale.h"
 #include "gui/win.h"
 #include "session/session.h"
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
   static const instanceLock lock = lockInstance(lockPath); // held until the process ends
   if (lock.state == instanceLock::busy) return handOver(lockPath);
   removeLeftovers(place, lockPath);
+  const std::string settingsPath = windowSettingsPath(userStateDir());
+  if (!settingsPath.empty()) removeOwnTemporaries(settingsPath);
 
   static zunoSession session(place, clearedPathFor(place.saveTo));
   if (lock.state == instanceLock::none && lock.error) session.notLockedBecause(lock.error);
@@ -71,8 +74,10 @@ int main(int argc, char** argv) {
   AppFitGlToLimits();
   Fl::scheme("gtk+");
   static zunoWindow window(session);
-  window.keepSettingsIn(windowSettingsPath(userStateDir()), scaleFromText(std::getenv("ZUNO_SCALE")),
+  window.keepSettingsIn(settingsPath, scaleFromText(std::getenv("ZUNO_SCALE")),
                         desktopScale(AppXftDpi().c_str(), std::getenv("GDK_SCALE")));
+  // Whatever ends the program from now on, what can be saved is.
+  AppOnEnd([] { window.finishBeforeExit(); });
   window.open();
   writeLockNote(lock, std::to_string(AppWindowId(&window)));
   return Fl::run();

@@ -10,3 +10,10 @@ bool AppOpenDisplay();
 // can take more than the limit leaves, and the driver then ends the program.
 // To be called before the first GL call; a GL setting of the player's stays.
 void AppFitGlToLimits();
+
+// False when the address space left under ulimit -v is too small for Mesa's
+// software GL driver to load and run: with a little less than it needs it
+// does not fail cleanly but ends the program (an uncaught std::bad_alloc
+// while it loads, a double free while it makes a context), so the chart does
+// without GL instead of trying.
+bool AppRoomForGl();

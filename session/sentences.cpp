@@ -113,6 +113,19 @@ std::string pasteProblemText(const pasteProblem& p) {
 
 namespace {
 
+// A bound on the memory, as the player may know it, and what it leaves.
+std::string roomText(memoryBound bound, size_t room) {
+  const std::string left = sizeText(room, rounding::down);
+  switch (bound) {
+  case memoryBound::physical: return "the machine's memory has " + left;
+  case memoryBound::addressSpace: return "the address-space limit (ulimit -v) leaves " + left;
+  case memoryBound::data: return "the data limit (ulimit -d) leaves " + left;
+  case memoryBound::cgroup: return "the memory limit of its control group leaves " + left;
+  case memoryBound::none: break;
+  }
+  return "";
+}
+
 std::string saveProblemText(const saveProblem& why) {
   switch (why.kind) {
   case saveProblem::none: return "";
@@ -125,7 +138,8 @@ std::string saveProblemText(const saveProblem& why) {
 
 // A change as the player made it: a result, "del.", "clear" or a paste;
 // anything else (the return of an earlier clear) by what it did to the count.
-std::string changeName(const historyEdit& edit, size_t before, size_t after) {
+std::string changeName(const historyEdit& edit, size_t before) {
+  const size_t after = before - (edit.drop < before ? edit.drop : before) + edit.append.size();
   if (edit.drop == 0 && edit.append.size() == 1) return std::to_string(edit.append[0]);
   if (edit.drop == 1 && edit.append.empty()) return "del.";
   if (edit.append.empty()) return "clear";
@@ -199,8 +213,8 @@ std::string undoneText(size_t before, size_t after) {
                          : "Undone: " + results(before - after) + " removed";
 }
 
-std::string redoneText(const historyEdit& step, size_t before, size_t after) {
-  return "Redone: " + changeName(step, before, after);
+std::string redoneText(const historyEdit& step, size_t before) {
+  return "Redone: " + changeName(step, before);
 }
 
 std::string notCopiedText(size_t textBytes, size_t capacity) {
@@ -243,4 +257,30 @@ std::string tooltipText(tip which) {
   case tip::panel: return "The numbers bet on: red a-b, two that touch on the layout; blue, a lone number";
   }
   return "";
+}
+
+std::string notMadeText(notMade what) {
+  switch (what) {
+  case notMade::change: break;
+  case notMade::undo: return std::string("Not undone: ") + kNoMemory + "; the history is as it was";
+  case notMade::redo: return std::string("Not redone: ") + kNoMemory + "; the history is as it was";
+  case notMade::paste: return std::string("Not pasted: ") + kNoMemory;
+  }
+  return "Out of memory: the history is as it was";
+}
+
+std::string noSplitText(int err) {
+  if (err == ENOMEM) return "Out of memory: no split was searched; the middle button tries again";
+  return "No split was searched: a helper thread could not be started (" + std::string(std::strerror(err)) +
+         "); the middle button tries again";
+}
+
+std::string noRoomToReadText(size_t textBytes, size_t need, memoryBound bound, size_t room) {
+  return "reading " + sizeText(textBytes) + " of text needs up to " + sizeText(need) + " of memory; " +
+         roomText(bound, room);
+}
+
+std::string noRoomToPasteText(size_t n, size_t need, memoryBound bound, size_t room) {
+  return std::to_string(n) + (n == 1 ? " result needs about " : " results need about ") + sizeText(need) +
+         " of memory; " + roomText(bound, room);
 }

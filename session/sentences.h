@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+
+#include "engine/memoryLimits.h"
 #include "state/history.h"
 #include "state/historyText.h"
 #include "state/stateFile.h"
@@ -38,9 +40,10 @@ std::string pasteProblemText(const pasteProblem& problem);
 std::string pastedText(size_t results);                      // "Pasted: 19 results"
 std::string notPastedText(const pasteProblem& problem);      // "Not pasted: " and why
 
-// Undo and redo, by what the step did to the count of results.
+// Undo by what it did to the count of results; redo by the change it makes
+// again, named before it is made on a history of `before` results.
 std::string undoneText(size_t before, size_t after);         // "Undone: 26 results put back"
-std::string redoneText(const historyEdit& step, size_t before, size_t after); // "Redone: del."
+std::string redoneText(const historyEdit& step, size_t before); // "Redone: del."
 
 // A copy of `textBytes` that a clipboard of `capacity` bytes cannot take.
 std::string notCopiedText(size_t textBytes, size_t capacity);
@@ -53,3 +56,16 @@ std::string threadFailedText(int err);
 // The tooltips, each naming its keys from the table they are read with.
 enum class tip { chart, up, down, middle, del, clear, tipButton, help, column, panel };
 std::string tooltipText(tip which);
+
+// The memory. A change of the history that could not get its memory, and so
+// was not made at all.
+enum class notMade { change, undo, redo, paste };
+std::string notMadeText(notMade what);
+// A search that could not get its memory (ENOMEM) or start a helper thread
+// (`err` as the system gave it): no split is shown.
+std::string noSplitText(int err);
+// Why a paste is refused before it is read: reading `textBytes` of text may
+// take `need` bytes, and `bound` leaves `room` (for "Not pasted: ...").
+std::string noRoomToReadText(size_t textBytes, size_t need, memoryBound bound, size_t room);
+// Why a paste of `n` results is refused before it is applied.
+std::string noRoomToPasteText(size_t n, size_t need, memoryBound bound, size_t room);

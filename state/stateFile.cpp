@@ -51,7 +51,7 @@ statePlace chooseStatePlace(const std::string& programDir, const std::string& us
   const pathInfo u = inspectPath(user);
   if (u.kind == pathInfo::other) {
     place.loadFrom = readable;
-    place.error = EINVAL;
+    place.error = u.error ? u.error : EINVAL; // a folder at mode 000 is a matter of permission
     return place;
   }
   place.saveTo = user;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The layers, bottom up: engine, state and chart (no toolkit, no display), then
 # session (the program's rules, still no toolkit), then gui (the toolkit's
-# pieces, over the chart's arithmetic alone), then app. A file may include its
-# own layer and those below, never one above.
+# pieces, over the chart and the engine, never the state or the session), then
+# app. A file may include its own layer and those below, never one above.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fail=0
@@ -21,7 +21,7 @@ check engine "$toolkit|session/|state/|chart/"
 check state "$toolkit|session/|engine/|chart/"
 check chart "$toolkit|session/|engine/|state/"
 check session "$toolkit"
-check gui 'app/|session/|state/|engine/'
+check gui 'app/|session/|state/'
 
 # No circle of files: a header and its source count as one piece, and no piece
 # may reach itself again through the ones it includes. tsort names every loop

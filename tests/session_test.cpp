@@ -436,4 +436,30 @@ TEST_F(SessionTest, WarningsAreRedLinesAboveThePanelTextInTheirOrder) {
   EXPECT_LT(pasted, html.find("Be wise"));
 }
 
+// The end that cannot ask (a signal, the X server gone): a digit still
+// waiting is entered and saved, and no search runs (nothing is shown again).
+TEST_F(SessionTest, FinishingBeforeExitEntersTheWaitingDigitAndSaves) {
+  zunoSession& z = start();
+  enter(firstRolls(24));
+  const std::vector<bool> charted = z.chartHits();
+  struct Case {
+    const char* typed; // digits typed before the end
+    Rolls added;
+  } cases[] = {{"3", {3}}, {"", {}}, {"2", {2}}, {"1B", {}}};
+  Rolls want = firstRolls(24);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    for (const char* k = c.typed; *k; ++k) {
+      if (*k == 'B') z.typedBackspace();
+      else z.typeDigit(*k - '0');
+    }
+    z.finishBeforeExit();
+    want.insert(want.end(), c.added.begin(), c.added.end());
+    EXPECT_EQ(z.history(), want);
+    EXPECT_EQ(file("zuno.val"), bytes(want));
+    EXPECT_EQ(z.waitingDigit(), -1);
+    EXPECT_EQ(z.chartHits(), charted) << "no search";
+  }
+}
+
 } // namespace

@@ -461,6 +461,35 @@ TEST_F(StateDir, StatePathThroughAFileSaysNotAFolder) {
   });
 }
 
+// A state folder that cannot be made or looked at says why (its error, not
+// "not a plain file"), and a path that cannot be made whole leaves none of its
+// folders behind.
+TEST_F(StateDir, StateFolderProblemsSayTheirCauseAndLeaveNothing) {
+  asOrdinaryUser([&] {
+    ASSERT_EQ(mkdir(at("app").c_str(), 0555), 0);
+    ASSERT_EQ(mkdir(at("locked").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(at("locked/zuno").c_str(), 0000), 0);
+    std::string deep = at("deep");
+    for (int i = 0; i < 16; ++i) deep += "/" + std::string(255, 'a' + i);
+    struct Case {
+      const char* what;
+      std::string userDir;
+      int error;
+    } cases[] = {
+        {"a state folder at mode 000", at("locked/zuno"), EACCES},
+        {"a state folder path too long", deep + "/zuno", ENAMETOOLONG},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      const statePlace place = chooseStatePlace(at("app"), c.userDir, runFrom::ownFolder);
+      EXPECT_EQ(place.saveTo, "");
+      stateStore store(place);
+      EXPECT_EQ(saveCopy(store, {1}).error, c.error);
+    }
+    EXPECT_FALSE(fileExits(at("deep"))) << "no empty folders are left behind";
+  });
+}
+
 TEST(UserStateDir, FollowsTheXdgVariables) {
   const char* home = std::getenv("HOME");
   const std::string saved = home ? home : "";
