@@ -73,8 +73,12 @@ private:
   void showWaiting();
   static void pauseEnds(void* window);
   void copy();
+  // Pastes and drops (drops.cpp): read while the window repaints, Escape cancels.
   void paste();
   void pasteSelection(const char* selection, unsigned long time);
+  // True when `event` is used up by a transfer under way (with `result` for
+  // FLTK); a drop is made the window's own wherever it lands.
+  bool transferDispatch(int event, int& result);
 
   zunoSession& session_;
   ohlcGlWindow* mygl;

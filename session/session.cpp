@@ -101,6 +101,26 @@ unsigned zunoSession::notPasted(const std::string& why) {
   return showPanel;
 }
 
+unsigned zunoSession::notPasted(transferEnd why, bool drop) {
+  switch (why) {
+  case transferEnd::whole:
+  case transferEnd::noText:
+    break;
+  case transferEnd::tooLong:
+    return notPasted(std::string("the text is larger than ") + kMaxInputText);
+  case transferEnd::noMemory:
+    return notPasted("not enough memory");
+  case transferEnd::stopped:
+    return notPasted("the other program stopped sending");
+  case transferEnd::tooSlow:
+    return notPasted("the other program took too long (more than " + std::to_string(kTransferLimitMs / 1000) +
+                     " s)");
+  case transferEnd::cancelled:
+    return notPasted(std::string("the ") + (drop ? "drop" : "paste") + " was cancelled (Escape)");
+  }
+  return notPasted(std::string("the ") + (drop ? "drop" : "clipboard") + " holds no text");
+}
+
 unsigned zunoSession::notCopied(size_t textBytes, size_t capacity) {
   const auto mb = [](size_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; };
   setLine(panelLine::acknowledged, "");

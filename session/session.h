@@ -15,6 +15,7 @@
 #include "engine/splitSearch.h"
 #include "state/history.h"
 #include "state/stateFile.h"
+#include "state/transfer.h"
 #include "state/undoStack.h"
 
 // What an action changed, for the window to show again (a bit mask).
@@ -66,6 +67,8 @@ public:
   unsigned redo();                       // Ctrl+Shift+Z, Ctrl+Y
   unsigned paste(const char* text, size_t len); // results as text, or a file list
   unsigned notPasted(const std::string& why);   // a paste that brought no text
+  // A paste (or, with `drop`, a drop) whose transfer did not end whole.
+  unsigned notPasted(transferEnd why, bool drop);
   // A copy of the history that the clipboard cannot take (`capacity` bytes).
   unsigned notCopied(size_t textBytes, size_t capacity);
 

@@ -32,6 +32,8 @@ pastedRolls parseHistoryText(const char* text, size_t len);
 // does not fit in memory.
 pastedRolls readPastedRolls(const char* text, size_t len);
 
-// The files of a text/uri-list ("file:///tmp/a%20b.txt" lines, '#' lines
-// ignored), %-escapes decoded; empty when the text is not such a list.
+// The files of a text/uri-list ("file:///tmp/a%20b.txt" lines ending in CRLF,
+// LF or nothing, '#' lines ignored), %-escapes decoded; also of GNOME's copied
+// files ("copy" or "cut" on a line, then such a list). NUL bytes at the very
+// end (GTK adds one) are ignored. Empty when the text is not such a list.
 std::vector<std::string> fileUriPaths(const std::string& text);
