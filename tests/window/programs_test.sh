@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# The window beside the programs players use: drags from a GTK 3 source (which
+# grabs the pointer, as file managers and editors do) onto every part of the
+# window, PCManFM's copied file pasted, clipboard owners that send slowly or
+# stop (the window repaints meanwhile, Escape cancels), and a screen smaller
+# than the window at its scale.
+# Usage: programs_test.sh ZUNO SLOW_CLIPBOARD
+source "$(dirname "$0")/lib.sh"
+ZUNO=$1
+SLOW=$2
+PYTHON=/usr/bin/python3 # the one with python3-gi, whatever python3 is first in PATH
+GTK_SOURCE=$(dirname "$0")/gtkDragSource.py
+
+app=$(program_copy "$ZUNO")
+files=$(mktemp -d -p "$_scratch")
+printf '5\n7\n' >"$files/two.txt"
+launch() {
+  "$app/zuno" & ZP=$!
+  track $ZP
+  W=$(window_of $ZP "$TITLE") || { fail "window did not appear"; finish; }
+  settled "$W"
+}
+# expect_file MESSAGE BYTES: the state file comes to hold BYTES (hex, spaced).
+expect_file() { expect_soon "$1" "$2" hexbytes "$app/zuno.val"; }
+panel_head() { panel_text "$W" | cut -c1-"$1"; }
+# expect_line MESSAGE TEXT: the panel's text comes to start with TEXT.
+expect_line() { expect_soon "$1" "$2" panel_head ${#2}; }
+
+# --- drags from a GTK 3 source, onto a result button, the chart, the panel and the column
+start_x
+start_wm
+launch
+# gtk_drag KIND VALUE X Y: a drag from the GTK source's button, dropped at
+# (X, Y) of the window, as a player drags: press, a few moves, onto the target, release.
+gtk_drag() {
+  local out; out=$(mktemp -p "$_scratch")
+  "$PYTHON" "$GTK_SOURCE" "$1" "$2" >"$out" 2>/dev/null & local gp=$!
+  track $gp
+  local S; S=$(window_of $gp '^gtk drag source$') || { fail "no GTK drag source"; return; }
+  xdotool mousemove --window "$S" 30 20 sleep 0.2 mousedown 1 sleep 0.1 mousemove_relative 10 10 sleep 0.1 \
+    mousemove_relative 10 10 sleep 0.1 mousemove --window "$W" "$3" "$4" sleep 0.2 mousemove_relative 1 1 \
+    sleep 0.2 mouseup 1
+  wait_for grep -qx done "$out" || fail "the GTK drag did not end"
+  kill $gp 2>/dev/null || true
+  wait $gp 2>/dev/null || true
+}
+want=""
+gtk_drag uri "file://$files/two.txt" $(result_at 1)
+want="05 07"
+expect_file "a file dragged from GTK onto a result button is pasted (and no 1 pressed)" "$want"
+gtk_drag text "10 11" 100 100
+want="$want 0a 0b"
+expect_file "text dragged from GTK onto the chart is pasted" "$want"
+gtk_drag uri "file://$files/two.txt" 140 300
+want="$want 05 07"
+expect_file "a file dragged onto the panel is pasted" "$want"
+gtk_drag text "12" 400 200
+want="$want 0c"
+expect_file "text dragged onto the history column is pasted" "$want"
+expect_line "the panel says what the last drop brought" "Pasted: 1 result"
+
+# --- PCManFM: Ctrl+C on a file there, Ctrl+V here
+mkdir "$files/one"
+printf '20\n21\n22\n' >"$files/one/r.txt"
+HOME=$files pcmanfm "$files/one" >/dev/null 2>&1 & PM=$!
+track $PM
+P=$(window_of $PM '^one$') || fail "PCManFM showed no window"
+pcman_copied() { xclip -o -selection clipboard -t text/uri-list 2>/dev/null | tr -d '\0'; }
+xdotool mousemove --window "$P" 300 150 click 1 key --window "$P" ctrl+a ctrl+c
+wait_for test "$(pcman_copied)" = "file://$files/one/r.txt" || fail "PCManFM copied no file"
+xdotool key --window "$W" ctrl+v
+want="$want 14 15 16"
+expect_file "PCManFM's copied file, pasted with Ctrl+V, adds its results" "$want"
+expect_line "and the panel says so" "Pasted: 3 results"
+kill $PM 2>/dev/null || true
+
+# A long name that is not a file wraps inside the panel (no horizontal scroll
+# bar takes the panel's lowest line, which stays the panel's white).
+long="$files/$(printf 'folder-with-a-long-name/%.0s' 1 2 3)r.txt"
+set_clipboard "file://$long" || fail "xclip could not take the clipboard"
+xdotool key --window "$W" ctrl+v
+why="Not pasted: ...${long: -60}: folder is missing"
+expect_line "a file that is not there is named by its end" "$why"
+shot "$W" "$files/long.png"
+expect_eq "$(pixel "$files/long.png" 100 405)" ffffff "its line wraps inside the panel, with no scroll bar"
+cleanup; _pids=()
+
+# --- clipboard owners that send slowly, or stop; no window manager, so a window can cover this one
+start_x
+launch
+rolls=$(hexbytes "$app/zuno.val")
+# owner TEXT PARTS GAP_MS [STOP]: a slow owner holds the clipboard.
+# taken: returns once the paste is over (the reader's window is gone), whole or not.
+owner() {
+  OWNER_SAYS=$(mktemp -p "$_scratch")
+  "$SLOW" "$@" >"$OWNER_SAYS" & track $!
+  wait_for grep -qx owner "$OWNER_SAYS" || fail "the slow owner did not take the clipboard"
+}
+taken() { wait_for grep -qx gone "$OWNER_SAYS" || fail "the paste never ended"; }
+owner "1 2 3 4 5 6 7 8 " 4 300
+xdotool key --window "$W" ctrl+v
+want="$rolls 01 02 03 04 05 06 07 08"
+expect_file "a slow owner that ends in time is pasted whole" "$want"
+owner "1 2 3 4 5 6 7 8 " 8 2500
+xdotool key --window "$W" ctrl+v
+taken
+expect_line "one that takes 20 s is given up: it took too long" \
+  "Not pasted: the other program took too long (more than 5 s)"
+expect_eq "$(hexbytes "$app/zuno.val")" "$want" "nothing of it is appended"
+owner "1 2 3 4 5 6 7 8 " 8 50 3
+xdotool key --window "$W" ctrl+v
+taken
+expect_line "one that stops after 3 parts: it stopped sending" \
+  "Not pasted: the other program stopped sending"
+expect_eq "$(hexbytes "$app/zuno.val")" "$want" "nothing of it is appended"
+
+# While it waits the window repaints: a window over it, gone again, leaves
+# nothing behind; then Escape cancels the paste and the program goes on.
+owner "1 2 3 4 5 6 7 8 " 8 2500
+xdotool key --window "$W" ctrl+v
+"$PYTHON" -c '
+import gi
+gi.require_version("Gtk", "3.0")
+gi.require_version("Gdk", "3.0")
+from gi.repository import Gdk, Gtk
+w = Gtk.Window(title="cover")
+w.move(20, 240)
+w.set_default_size(200, 120)
+w.override_background_color(Gtk.StateFlags.NORMAL, Gdk.RGBA(1, 0, 0, 1))
+w.show_all()
+Gtk.main()' 2>/dev/null & CP=$!
+track $CP
+covered() { shot root "$files/root.png" && pixel "$files/root.png" 100 300; }
+expect_soon "a window covers the panel" ff0000 covered
+kill $CP; wait $CP 2>/dev/null || true
+panel_pixel() { shot "$W" "$files/panel.png" && pixel "$files/panel.png" 100 300; }
+expect_soon "the panel is painted again while the paste waits" ffffff panel_pixel
+escape "$W"
+taken
+expect_line "Escape cancels the paste" "Not pasted: the paste was cancelled (Escape)"
+kill -0 $ZP 2>/dev/null && ok "and does not end the program" || fail "Escape ended the program"
+expect_eq "$(hexbytes "$app/zuno.val")" "$want" "nothing of it is appended"
+cleanup; _pids=()
+
+finish
