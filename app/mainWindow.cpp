@@ -4,6 +4,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Help_View.H>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/display.h"
 #include "gui/fl.h"
 #include "gui/ohlcGlWindow.h"
 #include "gui/scale.h"
@@ -118,19 +120,39 @@ void zunoWindow::placeWidgets() {
   for (int i = 0; i < children(); ++i) child(i)->labelsize(FL_NORMAL_SIZE);
 }
 
-void zunoWindow::applyScale(double scale) {
+namespace {
+std::vector<screenRect> rects(const std::vector<int>& boxes) {
+  std::vector<screenRect> out;
+  for (size_t i = 0; i + 3 < boxes.size(); i += 4) out.push_back({boxes[i], boxes[i + 1], boxes[i + 2], boxes[i + 3]});
+  return out;
+}
+} // namespace
+
+double zunoWindow::applyScale(double wanted) {
+  using namespace layout;
+  // The window manager puts the frame's corner where the window is placed
+  // (before it is shown, the place asked for; once shown FLTK knows the
+  // window inside the frame), and the whole frame must fit its screen's work area.
+  const std::vector<int> frame = AppFrameExtents(this); // left, right, top, bottom
+  const int frameW = frame[0] + frame[1], frameH = frame[2] + frame[3];
+  const int left = shown() ? x() - frame[0] : x(), top = shown() ? y() - frame[2] : y();
+  const std::vector<screenRect> areas = rects(AppWorkAreas());
+  double scale = wanted;
+  if (!areas.empty()) {
+    const screenRect want{left, top, static_cast<int>(std::lround(winW * wanted)) + frameW,
+                          static_cast<int>(std::lround(winH * wanted)) + frameH};
+    scale = fitScale(wanted, winW, winH, frameW, frameH, areas[screenOf(want, areas)]);
+  }
   setGuiScale(scale);
   placeWidgets();
   flicon(this);
-  const int W = scaled(layout::winW), H = scaled(layout::winH);
-  std::vector<screenRect> screens;
-  const std::vector<int> boxes = AppScreens();
-  for (size_t i = 0; i + 3 < boxes.size(); i += 4) screens.push_back({boxes[i], boxes[i + 1], boxes[i + 2], boxes[i + 3]});
-  const screenRect at = pullInside({x(), y(), W, H}, screens);
+  const int W = scaled(winW), H = scaled(winH);
+  const screenRect at = pullInside({left, top, W + frameW, H + frameH}, areas);
   // With no resizable widget FLTK makes the new size both the least and the
   // most the window manager may give it.
   resize(at.x, at.y, W, H);
   redraw();
+  return scale;
 }
 
 void zunoWindow::open() {

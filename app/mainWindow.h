@@ -58,8 +58,10 @@ private:
   // Every widget's box and text size, from the layout at the current scale.
   void placeWidgets();
   // The scale (windowScale.cpp): the window grows or shrinks around its
-  // content, its top-left corner kept where the screen allows.
-  void applyScale(double scale);
+  // content, its top-left corner kept where the screen allows. Draws at the
+  // largest quarter up to `wanted` at which the window with its frame fits
+  // its screen's work area, and returns it.
+  double applyScale(double wanted);
   void rescale(int direction); // a quarter up (+1) or down (-1); 0: the scale not chosen
   void saveSettings();
   static void moveSettled(void* window);

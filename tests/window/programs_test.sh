@@ -3,7 +3,8 @@
 # grabs the pointer, as file managers and editors do) onto every part of the
 # window, PCManFM's copied file pasted, clipboard owners that send slowly or
 # stop (the window repaints meanwhile, Escape cancels), and a screen smaller
-# than the window at its scale.
+# than the window at its scale (under openbox, whose panels-free work area is
+# the screen).
 # Usage: programs_test.sh ZUNO SLOW_CLIPBOARD
 source "$(dirname "$0")/lib.sh"
 ZUNO=$1
@@ -140,6 +141,49 @@ taken
 expect_line "Escape cancels the paste" "Not pasted: the paste was cancelled (Escape)"
 kill -0 $ZP 2>/dev/null && ok "and does not end the program" || fail "Escape ended the program"
 expect_eq "$(hexbytes "$app/zuno.val")" "$want" "nothing of it is appended"
+cleanup; _pids=()
+
+# --- an 800 x 600 screen under a window manager, at scale 2: the window with
+# its frame fits (at 1.25: 1.5 would be 614 high), and Ctrl+plus stops there
+SCREEN_SIZE=800x600 start_x
+start_wm
+settings=$XDG_STATE_HOME/zuno/window
+rm -f "$settings"
+launch_env() {
+  env "$@" "$app/zuno" & ZP=$!
+  track $ZP
+  W=$(window_of $ZP "$TITLE") || { fail "window did not appear"; finish; }
+}
+# framed WIN: the window's frame as left top right bottom on the screen.
+framed() {
+  local x y w h l r t b
+  read -r x y w h <<<"$(xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width/{w=$2} /Height/{h=$2} END{print x, y, w, h}')"
+  IFS=', ' read -r l r t b <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS | cut -d= -f2)"
+  echo "$((x - l)) $((y - t)) $((x + w + r)) $((y + h + b))"
+}
+size_of() { xwininfo -id "$1" | awk '/Width/{w=$2} /Height/{h=$2} END{print w, h}'; }
+on_screen() {
+  local l t r b; read -r l t r b <<<"$(framed "$W")"
+  ((l >= 0 && t >= 0 && r <= 800 && b <= 600)) && echo yes || echo "no: $l $t $r $b"
+}
+launch_env ZUNO_SCALE=2
+expect_soon "at ZUNO_SCALE=2 the window is drawn at 1.25" "525 511" size_of "$W"
+expect_soon "its frame, title bar included, is on the screen" yes on_screen
+xdotool key --window "$W" ctrl+plus
+settled "$W"
+expect_eq "$(size_of "$W")" "525 511" "Ctrl+plus does not grow it past the screen"
+xdotool key --window "$W" ctrl+minus
+expect_soon "Ctrl+minus still shrinks it" "420 409" size_of "$W"
+escape "$W"; wait_exit $ZP >/dev/null || fail "the program did not end on Escape"
+# The player's choice of 2, kept for a larger screen, opens at 1.25 here and stays on record.
+printf 'scale 2\n' >"$settings"
+launch_env
+expect_soon "a chosen 2 opens at 1.25 on this screen" "525 511" size_of "$W"
+expect_soon "on the screen" yes on_screen
+xdotool key --window "$W" ctrl+plus
+settled "$W"
+escape "$W"; wait_exit $ZP >/dev/null || fail "the program did not end on Escape"
+expect_eq "$(grep '^scale' "$settings")" "scale 2" "the choice of 2 stays on record"
 cleanup; _pids=()
 
 finish
