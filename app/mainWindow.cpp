@@ -47,10 +47,8 @@ zunoWindow::zunoWindow(zunoSession& session)
                 "Release left Ctrl, then press three times: a projection.");
   btcima = new Fl_Button(0, 0, 0, 0, "@8UpArrow");
   btcima->callback(up);
-  btcima->tooltip("Keep the bets on the charted side of the split (the number says how many). Keys: Up, keypad /");
   btbaixo = new Fl_Button(0, 0, 0, 0, "@2DnArrow");
   btbaixo->callback(down);
-  btbaixo->tooltip("Keep the bets on the other side (the number says how many). Keys: Down, keypad *");
   btseg = new Fl_Button(0, 0, 0, 0);
   btseg->callback(seek);
   btseg->tooltip("Show another split of the same bets. Keys: M, keypad +");
@@ -187,6 +185,9 @@ void zunoWindow::setArrows() {
     else b->deactivate();
   if (session_.middleActive()) btseg->activate();
   else btseg->deactivate();
+  // Renewed after every search: the numbers each side keeps.
+  btcima->copy_tooltip(session_.upTooltip().c_str());
+  btbaixo->copy_tooltip(session_.downTooltip().c_str());
   const std::string upText = session_.upLabel(), downText = session_.downLabel();
   if (upText.empty()) return; // no split drawn yet: the arrows keep their symbols
   btcima->copy_label(upText.c_str());

@@ -9,6 +9,18 @@ std::string panelText(const std::vector<int>& bets, size_t rolls, const std::str
   return text;
 }
 
+std::string plainBetText(const std::vector<int>& bets) {
+  std::string text;
+  bool inTag = false;
+  for (char c : reduceBet(bets)) {
+    if (c == '<') inTag = true;
+    else if (c == '>') inTag = false;
+    else if (!inTag) text += c;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 namespace {
 // The help view breaks lines only at spaces, and a longer word (a file's
 // path) widens the view instead: such a word may break after each '/' and at

@@ -163,6 +163,9 @@ unsigned zunoSession::seek() {
   const splitChoice choice = searchSplit(rolls, bets, conjseen, *rng_, clock_ ? *clock_ : fresh, searchStarts_);
   cnj = choice.cnj;
   countg = {choice.countg[0], choice.countg[1]};
+  upKeeps_.clear();
+  downKeeps_.clear();
+  for (int b : bets) (cnj >> b & 1 ? upKeeps_ : downKeeps_).push_back(b);
   hits_ = hitSequence(rolls, cnj);
   return showArrows | upd();
 }
@@ -191,6 +194,20 @@ std::string zunoSession::panelHtml() const {
 
 std::string zunoSession::upLabel() const { return countg.size() == 2 ? std::to_string(countg[1]) : ""; }
 std::string zunoSession::downLabel() const { return countg.size() == 2 ? std::to_string(countg[0]) : ""; }
+
+namespace {
+std::string keeps(const std::vector<int>& bets) { return "\nKeeps: " + (bets.empty() ? "none" : plainBetText(bets)); }
+} // namespace
+
+std::string zunoSession::upTooltip() const {
+  return "Keep the bets on the charted side of the split (the number says how many). Keys: Up, keypad /" +
+         (countg.size() == 2 ? keeps(upKeeps_) : "");
+}
+
+std::string zunoSession::downTooltip() const {
+  return "Keep the bets on the other side (the number says how many). Keys: Down, keypad *" +
+         (countg.size() == 2 ? keeps(downKeeps_) : "");
+}
 
 unsigned zunoSession::changeHistory(const historyEdit& edit, editSource from) {
   undoSteps.record(applyEdit(mvalues, edit), from);

@@ -96,6 +96,10 @@ public:
   // The numbers on the up and down arrows; "" before the first search.
   std::string upLabel() const;
   std::string downLabel() const;
+  // The arrows' tooltips: what each does and its keys, and once a split is
+  // drawn the numbers it keeps, written as the panel writes bets.
+  std::string upTooltip() const;
+  std::string downTooltip() const;
   const std::string& lineText(panelLine which) const { return lines_[static_cast<size_t>(which)]; }
   const std::vector<int>& betList() const { return bets; }
   uint64_t split() const { return cnj; }
@@ -122,6 +126,7 @@ private:
   std::vector<int> bets;    // numbers still bet on, ascending
   uint64_t cnj = 0;         // the split on show; 0 before the first search
   std::vector<int> countg;  // {bets outside cnj, inside it}; empty before the first search
+  std::vector<int> upKeeps_, downKeeps_; // the bets inside cnj and outside it, at the last search
   seenSet conjseen;         // splits judged since the history last changed
   std::vector<bool> hits_;
 

@@ -77,3 +77,12 @@ TEST(StatusPanel, ALongWordMayBreakInsideThePanel) {
     EXPECT_EQ(warningHtml(c.text), "<font face=Arial color=red><b>" + c.html + "</b></font><br>");
   }
 }
+
+// The arrows' tooltips write bets as the panel does, without its colours.
+TEST(StatusPanel, PlainBetTextIsThePanelsBetTextWithoutMarkup) {
+  std::vector<int> nineteen(19);
+  for (int n = 0; n < 19; ++n) nineteen[n] = n;
+  EXPECT_EQ(plainBetText(nineteen), "0-1 2-3 4-5 6-9 7-8 10-13 11-12 14-15 16-17 18");
+  EXPECT_EQ(plainBetText({17}), "17");
+  EXPECT_EQ(plainBetText({}), "");
+}
