@@ -1,10 +1,12 @@
 # A GTK 3 drag source, as file managers and editors are: a window "gtk drag
 # source" at 600, 500 on the screen, with one button, from which a
-# drag offers a file (uri FILE_URI) or text (text TEXT). GTK grabs the pointer
-# for the drag, so the target sees the pointer enter only just before the drop.
+# drag offers a file (uri FILE_URI) or text (text TEXT; slow TEXT gives it only
+# after 8 s, all that time answering nothing). GTK grabs the pointer for the
+# drag, so the target sees the pointer enter only just before the drop.
 # Prints "done" once GTK says the drag ended.
-# Usage: /usr/bin/python3 gtkDragSource.py uri|text VALUE
+# Usage: /usr/bin/python3 gtkDragSource.py uri|text|slow VALUE
 import sys
+import time
 
 import gi
 
@@ -25,10 +27,12 @@ button.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
 button.drag_source_set_target_list(targets)
 
 
-def give(widget, context, data, info, time):
+def give(widget, context, data, info, when):
     if kind == "uri":
         data.set_uris([value])
     else:
+        if kind == "slow":
+            time.sleep(8)
         data.set_text(value, -1)
 
 

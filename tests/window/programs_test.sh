@@ -24,6 +24,8 @@ launch() {
 # expect_file MESSAGE BYTES: the state file comes to hold BYTES (hex, spaced).
 expect_file() { expect_soon "$1" "$2" hexbytes "$app/zuno.val"; }
 panel_head() { panel_text "$W" | cut -c1-"$1"; }
+# differing A B: how many pixels differ (everything when the sizes differ).
+differing() { "${CONVERT%convert}compare" -metric AE "$1" "$2" null: 2>&1 || true; }
 # expect_line MESSAGE TEXT: the panel's text comes to start with TEXT.
 expect_line() { expect_soon "$1" "$2" panel_head ${#2}; }
 
@@ -59,6 +61,25 @@ gtk_drag text "12" 400 200
 want="$want 0c"
 expect_file "text dragged onto the history column is pasted" "$want"
 expect_line "the panel says what the last drop brought" "Pasted: 1 result"
+# A source that answers nothing for 8 s: given up after 5 (the window is
+# live meanwhile: Escape cancels the next such drop, and the program goes on).
+gtk_drag slow "13" 100 100
+expect_line "a drop whose source answers nothing is given up: it stopped sending" \
+  "Not pasted: the other program stopped sending"
+expect_eq "$(hexbytes "$app/zuno.val")" "$want" "nothing of it is appended"
+out=$(mktemp -p "$_scratch")
+"$PYTHON" "$GTK_SOURCE" slow 14 >"$out" 2>/dev/null & gp=$!
+track $gp
+S=$(window_of $gp '^gtk drag source$') || fail "no GTK drag source"
+xdotool mousemove --window "$S" 30 20 sleep 0.2 mousedown 1 sleep 0.1 mousemove_relative 10 10 sleep 0.1 \
+  mousemove_relative 10 10 sleep 0.1 mousemove --window "$W" 100 100 sleep 0.2 mousemove_relative 1 1 \
+  sleep 0.2 mouseup 1 sleep 1
+escape "$W"
+expect_line "Escape cancels a drop under way" "Not pasted: the drop was cancelled (Escape)"
+kill -0 $ZP 2>/dev/null && ok "and does not end the program" || fail "Escape ended the program"
+expect_eq "$(hexbytes "$app/zuno.val")" "$want" "nothing of it is appended"
+wait_for grep -qx done "$out" || fail "the GTK drag did not end"
+kill $gp 2>/dev/null || true
 
 # --- PCManFM: Ctrl+C on a file there, Ctrl+V here
 mkdir "$files/one"
@@ -100,7 +121,7 @@ owner() {
 taken() { wait_for grep -qx gone "$OWNER_SAYS" || fail "the paste never ended"; }
 owner "1 2 3 4 5 6 7 8 " 4 300
 xdotool key --window "$W" ctrl+v
-want="$rolls 01 02 03 04 05 06 07 08"
+want="${rolls:+$rolls }01 02 03 04 05 06 07 08"
 expect_file "a slow owner that ends in time is pasted whole" "$want"
 owner "1 2 3 4 5 6 7 8 " 8 2500
 xdotool key --window "$W" ctrl+v
@@ -141,6 +162,52 @@ taken
 expect_line "Escape cancels the paste" "Not pasted: the paste was cancelled (Escape)"
 kill -0 $ZP 2>/dev/null && ok "and does not end the program" || fail "Escape ended the program"
 expect_eq "$(hexbytes "$app/zuno.val")" "$want" "nothing of it is appended"
+
+# --- the arrows' tooltips name the numbers each keeps, renewed after every search
+tips=$(program_copy "$ZUNO")
+printf '\x0f\x22\x08\x17\x1e\x04\x00\x1e\x10\x23\x0e\x0c\x1e\x22\x23\x1e\x19\x09\x0e\x09\x21\x18\x00\x04\x0a\x02\x13\x01\x11\x1e' \
+  >"$tips/zuno.val"
+escape "$W"; wait_exit $ZP >/dev/null || fail "the program did not end on Escape"
+app=$tips
+launch
+top_levels() { xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}' | sort; }
+others=$(top_levels)
+# tip_shown: the id of the tooltip window while one shows.
+tip_shown() {
+  local id
+  for id in $(comm -13 <(echo "$others") <(top_levels)); do
+    xwininfo -id "$id" | grep -q IsViewable && { echo "$id"; return 0; }
+  done
+  return 1
+}
+no_tip() { ! tip_shown; }
+# tip_shot X Y FILE: the tooltip shown with the pointer at (X, Y), as a
+# picture: the pointer first on a gap between widgets, where none shows.
+tip_shot() {
+  xdotool mousemove --window "$W" 100 210
+  wait_for no_tip || return 1
+  xdotool mousemove --window "$W" "$1" "$2"
+  wait_for tip_shown || return 1
+  local id; id=$(tip_shown)
+  shot "$id" "$3.prev"
+  local end=$((SECONDS + DEADLINE))
+  while shot "$id" "$3" && [[ "$(differing "$3" "$3.prev")" != 0 ]]; do
+    ((SECONDS >= end)) && return 1
+    mv "$3" "$3.prev"; sleep 0.1
+  done
+}
+height_of() { "$CONVERT" "$1" -format '%h' info:; }
+tip_shot $UP_AT "$files/up0.png" || fail "no tooltip over the up arrow"
+xdotool key --window "$W" m
+settled "$W"
+tip_shot $UP_AT "$files/up1.png" || fail "no tooltip over the up arrow"
+(($(height_of "$files/up1.png") > $(height_of "$files/up0.png"))) &&
+  ok "once a split is shown the up arrow's tooltip has more to say" || fail "the up arrow's tooltip says no more"
+xdotool key --window "$W" m
+settled "$W"
+tip_shot $UP_AT "$files/up2.png" || fail "no tooltip over the up arrow"
+[[ "$(differing "$files/up1.png" "$files/up2.png")" != 0 ]] &&
+  ok "and says something else after another search" || fail "it stays as it was after another search"
 cleanup; _pids=()
 
 # --- an 800 x 600 screen under a window manager, at scale 2: the window with
