@@ -128,12 +128,12 @@ std::vector<screenRect> rects(const std::vector<int>& boxes) {
 
 double zunoWindow::applyScale(double wanted) {
   using namespace layout;
-  // The window manager puts the frame's corner where the window is placed
-  // (before it is shown, the place asked for; once shown FLTK knows the
-  // window inside the frame), and the whole frame must fit its screen's work area.
+  // The whole frame must fit its screen's work area. FLTK places the window
+  // inside the frame (the window manager draws the frame around it), shown or
+  // not yet, so the title bar is above and left of that place.
   const std::vector<int> frame = AppFrameExtents(this); // left, right, top, bottom
   const int frameW = frame[0] + frame[1], frameH = frame[2] + frame[3];
-  const int left = shown() ? x() - frame[0] : x(), top = shown() ? y() - frame[2] : y();
+  const int left = x() - frame[0], top = y() - frame[2];
   const std::vector<screenRect> areas = rects(AppWorkAreas());
   double scale = wanted;
   if (!areas.empty()) {
@@ -148,7 +148,7 @@ double zunoWindow::applyScale(double wanted) {
   const screenRect at = pullInside({left, top, W + frameW, H + frameH}, areas);
   // With no resizable widget FLTK makes the new size both the least and the
   // most the window manager may give it.
-  resize(at.x, at.y, W, H);
+  resize(at.x + frame[0], at.y + frame[2], W, H);
   redraw();
   return scale;
 }

@@ -3,7 +3,6 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
-#include <X11/Xatom.h>
 #include <poll.h>
 #include <sys/resource.h>
 
@@ -26,14 +25,14 @@ void AppFitGlToLimits() {
 }
 
 namespace {
-// The CARDINAL list of `prop` on `w`, empty when it has none.
+// The 32-bit items of `prop` on `w` (CARDINAL, WINDOW), empty when it has none.
 std::vector<long> cardinals(Display* d, Window w, const char* prop) {
   Atom type = None;
   int format = 0;
   unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
   std::vector<long> out;
-  if (XGetWindowProperty(d, w, XInternAtom(d, prop, False), 0, 1024, False, XA_CARDINAL, &type, &format, &items,
+  if (XGetWindowProperty(d, w, XInternAtom(d, prop, False), 0, 1024, False, AnyPropertyType, &type, &format, &items,
                          &after, &data) == Success &&
       data && format == 32)
     out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + items);

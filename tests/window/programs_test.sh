@@ -212,7 +212,8 @@ cleanup; _pids=()
 
 # --- an 800 x 600 screen under a window manager, at scale 2: the window with
 # its frame fits (at 1.25: 1.5 would be 614 high), and Ctrl+plus stops there
-SCREEN_SIZE=800x600 start_x
+screen=800x600
+SCREEN_SIZE=$screen start_x
 start_wm
 settings=$XDG_STATE_HOME/zuno/window
 rm -f "$settings"
@@ -231,7 +232,7 @@ framed() {
 size_of() { xwininfo -id "$1" | awk '/Width/{w=$2} /Height/{h=$2} END{print w, h}'; }
 on_screen() {
   local l t r b; read -r l t r b <<<"$(framed "$W")"
-  ((l >= 0 && t >= 0 && r <= 800 && b <= 600)) && echo yes || echo "no: $l $t $r $b"
+  ((l >= 0 && t >= 0 && r <= ${screen%x*} && b <= ${screen#*x})) && echo yes || echo "no: $l $t $r $b"
 }
 launch_env ZUNO_SCALE=2
 expect_soon "at ZUNO_SCALE=2 the window is drawn at 1.25" "525 511" size_of "$W"
@@ -251,6 +252,25 @@ xdotool key --window "$W" ctrl+plus
 settled "$W"
 escape "$W"; wait_exit $ZP >/dev/null || fail "the program did not end on Escape"
 expect_eq "$(grep '^scale' "$settings")" "scale 2" "the choice of 2 stays on record"
+# Moved, closed and opened again, it is where it was left (not lower by its title bar).
+launch_env
+xdotool windowmove "$W" 200 50
+settled "$W"
+placed=$(framed "$W")
+escape "$W"; wait_exit $ZP >/dev/null || fail "the program did not end on Escape"
+launch_env
+expect_soon "opened again, its frame is where it was left" "$placed" framed "$W"
+escape "$W"; wait_exit $ZP >/dev/null || fail "the program did not end on Escape"
+cleanup; _pids=()
+
+# The frame counts: on 800 x 525, 1.25 (511 high) fits the screen but not with a title bar.
+screen=800x525
+SCREEN_SIZE=$screen start_x
+start_wm
+rm -f "$settings"
+launch_env ZUNO_SCALE=1.25
+expect_soon "with its frame the window does not fit at 1.25 on 800 x 525: it opens at 1" "420 409" size_of "$W"
+expect_soon "on the screen" yes on_screen
 cleanup; _pids=()
 
 finish
