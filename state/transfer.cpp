@@ -1,5 +1,7 @@
 #include "state/transfer.h"
 
+#include <chrono>
+
 long long transferWatch::steadyNow() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();

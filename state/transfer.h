@@ -1,7 +1,6 @@
 #pragma once
 // How long a paste or a drop may take, in all: the other program sends it in
 // one piece or in many, and the window waits for it only this long.
-#include <chrono>
 
 // The whole transfer, from the request to the last part.
 constexpr long long kTransferLimitMs = 5000;
