@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   removeLeftovers(place, lockPath);
 
   static zunoSession session(place, clearedPathFor(place.saveTo));
-  if (lock.state == instanceLock::none && lock.error) session.notLockedBecause(failureText(lock.error));
+  if (lock.state == instanceLock::none && lock.error) session.notLockedBecause(lock.error);
   session.loadHistory();
 
   AppFitGlToLimits();

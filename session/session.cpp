@@ -3,6 +3,7 @@
 #include "engine/bets.h"
 #include "session/instructions.h"
 #include "session/panelHtml.h"
+#include "session/sentences.h"
 #include "state/clearedFile.h"
 #include "state/filesystem.h"
 #include "state/historyText.h"
@@ -21,11 +22,6 @@ std::string changeName(const historyEdit& edit, size_t before, size_t after) {
   return after >= before ? results(after - before) + " put back" : results(before - after) + " removed";
 }
 
-std::string baseName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace
 
 zunoSession::zunoSession(statePlace place, std::string clearedPath)
@@ -41,7 +37,7 @@ unsigned zunoSession::loadHistory() {
   return showColumn | showPanel;
 }
 
-void zunoSession::notLockedBecause(const std::string& why) { setLine(panelLine::notLocked, "Not locked: " + why); }
+void zunoSession::notLockedBecause(int err) { setLine(panelLine::notLocked, notLockedText(err)); }
 
 unsigned zunoSession::enterRoll(int roll) {
   if (roll < 0 || roll > 36) return showNothing;
@@ -59,8 +55,7 @@ unsigned zunoSession::clearAll() {
   if (!mvalues.empty() && !clearedFile.empty()) {
     if (const int err = keepCleared(clearedFile, mvalues)) {
       setLine(panelLine::acknowledged, "");
-      setLine(panelLine::notCleared, "Not cleared: cannot keep the results in " + baseName(clearedFile) + " (" +
-                              failureText(err) + ")");
+      setLine(panelLine::notCleared, notClearedText(clearedFile, err));
       return showPanel;
     }
   }
@@ -88,7 +83,7 @@ unsigned zunoSession::redo() {
 
 unsigned zunoSession::paste(const char* text, size_t len) {
   pastedRolls got = readPastedRolls(text, len);
-  if (!got.ok) return notPasted(got.problem);
+  if (!got.ok) return notPasted(got.error ? got.problem + failureText(got.error) : got.problem);
   const size_t n = got.rolls.size();
   const unsigned what = changeHistory({0, std::move(got.rolls)}, editSource::player);
   setLine(panelLine::acknowledged, "Pasted: " + results(n));
@@ -101,25 +96,7 @@ unsigned zunoSession::notPasted(const std::string& why) {
   return showPanel;
 }
 
-unsigned zunoSession::notPasted(transferEnd why, bool drop) {
-  switch (why) {
-  case transferEnd::whole:
-  case transferEnd::noText:
-    break;
-  case transferEnd::tooLong:
-    return notPasted(std::string("the text is larger than ") + kMaxInputText);
-  case transferEnd::noMemory:
-    return notPasted("not enough memory");
-  case transferEnd::stopped:
-    return notPasted("the other program stopped sending");
-  case transferEnd::tooSlow:
-    return notPasted("the other program took too long (more than " + std::to_string(kTransferLimitMs / 1000) +
-                     " s)");
-  case transferEnd::cancelled:
-    return notPasted(std::string("the ") + (drop ? "drop" : "paste") + " was cancelled (Escape)");
-  }
-  return notPasted(std::string("the ") + (drop ? "drop" : "clipboard") + " holds no text");
-}
+unsigned zunoSession::notPasted(transferEnd why, bool drop) { return notPasted(notTransferredText(why, drop)); }
 
 unsigned zunoSession::notCopied(size_t textBytes, size_t capacity) {
   const auto mb = [](size_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; };
@@ -178,7 +155,7 @@ unsigned zunoSession::upd() {
 std::string zunoSession::mayQuit() {
   if (!stateAt.unsaved()) return "";
   loadSaveDisplay({}); // one more try: room may have been made since
-  return stateAt.unsaved() ? stateAt.unsavedText() : "";
+  return stateAt.unsaved() ? unsavedText(stateAt.unsavedEdit(), notSavedWhy_) : "";
 }
 
 std::string zunoSession::columnHtml() const { return historyHtml(mvalues); }
@@ -215,17 +192,29 @@ unsigned zunoSession::changeHistory(const historyEdit& edit, editSource from) {
                       panelLine::outOfMemory})
     setLine(l, "");
   loadSaveDisplay(edit);
-  // The history was replaced under the player's edit: steps back from it no longer apply.
-  if (stateAt.reloaded()) undoSteps.clear();
   resetBets();
   return showColumn | showPanel | seek();
 }
 
 void zunoSession::loadSaveDisplay(const historyEdit& edit) {
-  stateAt.save(mvalues, edit);
-  setLine(panelLine::notSaved, stateAt.problem().empty() ? "" : "Not saved: " + stateAt.problem());
-  setLine(panelLine::reloaded, stateAt.reloaded() ? "Reloaded: the results file was changed by another program" : "");
-  setLine(panelLine::setAside, stateAt.notice()); // a file set aside, and why
+  stateStore::outsideChange change = stateAt.noticeChange(edit);
+  const bool reloaded = change.reread && change.rolls != mvalues;
+  if (reloaded) {
+    mvalues = std::move(change.rolls);
+    // The history was replaced under the player's edits: steps back from it no longer apply.
+    undoSteps.clear();
+  }
+  // The file's bytes are kept aside first when they must be; until they are, it is not written.
+  const setAsideResult aside = stateAt.keepOldFile();
+  saveProblem why;
+  if (aside.kind == setAsideResult::notKept)
+    why = {saveProblem::oldFileNotKept, aside.error, aside.unreadable};
+  else if (const int err = stateAt.write(mvalues))
+    why = {saveProblem::notWritten, err, false};
+  notSavedWhy_ = why;
+  setLine(panelLine::notSaved, notSavedText(why));
+  setLine(panelLine::reloaded, reloaded ? reloadedText() : "");
+  setLine(panelLine::setAside, setAsideText(aside));
 }
 
 void zunoSession::resetBets() {

@@ -55,8 +55,8 @@ public:
   // back where they must be, and offers the results of the last clear as the
   // oldest undo step. No search runs.
   unsigned loadHistory();
-  // Says in the panel that no lock could be had, and why.
-  void notLockedBecause(const std::string& why);
+  // Says in the panel that no lock could be had, and why (an errno value).
+  void notLockedBecause(int err);
 
   // The player's actions. Each is a change of the history like any other:
   // saved at once, the bets started again, a split searched for.
@@ -121,6 +121,7 @@ private:
 
   std::vector<int> mvalues; // roll history, oldest first
   stateStore stateAt;
+  saveProblem notSavedWhy_; // why the last save did not reach the disk
   std::string clearedFile;
   undoStack undoSteps;
   std::vector<int> bets;    // numbers still bet on, ascending

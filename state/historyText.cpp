@@ -221,7 +221,9 @@ pastedRolls fromFiles(const std::vector<std::string>& paths) {
     if (const int err = readLinkedFile(path, bytes, kMaxInputBytes - total)) {
       if (err == EFBIG && total > 0)
         return refused(shownPath(path) + ": the files together are larger than " + kMaxInputText);
-      return refused(shownPath(path) + ": " + failureText(err));
+      pastedRolls failed = refused(shownPath(path) + ": ");
+      failed.error = err;
+      return failed;
     }
     total += bytes.size();
     const std::string problem = parseInto(bytes.data(), bytes.data() + bytes.size(), out.rolls);

@@ -12,6 +12,8 @@ struct pastedRolls {
   std::vector<int> rolls; // oldest first; empty unless ok
   bool ok = false;
   std::string problem;    // when not ok: the first bad token and where it is, in a few words
+  int error = 0;          // a file that could not be read: why (an errno value, for the session
+                          // to word after `problem`, which then ends in ": ")
 };
 
 // The most files one drop may name.

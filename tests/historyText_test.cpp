@@ -1,6 +1,8 @@
 #include "state/historyText.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +133,7 @@ TEST(HistoryText, DroppedFilesAreReadWholeOrRefused) {
     std::string text;
     std::vector<int> rolls;
     std::string problem;
+    int error = 0; // a file that could not be read; the session words it after `problem`
   } cases[] = {
       {"two files in order", u + "a.txt\r\n" + u + "b%20c.txt\r\n", {1, 2, 36}, ""},
       {"a link to a text file", u + "link.txt\n", {1, 2}, ""},
@@ -141,10 +144,10 @@ TEST(HistoryText, DroppedFilesAreReadWholeOrRefused) {
        dir + "/a.txt?: %00 in a file name"},
       {"a bad token in the second file", u + "a.txt\n" + u + "bad.txt\n", {},
        dir + "/bad.txt: \"x5\" (item 3, line 3) is not a result 0..36"},
-      {"a FIFO", u + "fifo", {}, dir + "/fifo: not a plain file"},
-      {"a folder", u + "folder", {}, dir + "/folder: not a plain file"},
-      {"a missing file", u + "gone", {}, dir + "/gone: folder is missing"},
-      {"a sparse terabyte", u + "huge", {}, dir + "/huge: larger than 100 MB"},
+      {"a FIFO", u + "fifo", {}, dir + "/fifo: ", EINVAL},
+      {"a folder", u + "folder", {}, dir + "/folder: ", EINVAL},
+      {"a missing file", u + "gone", {}, dir + "/gone: ", ENOENT},
+      {"a sparse terabyte", u + "huge", {}, dir + "/huge: ", EFBIG},
       {"files together over the limit", u + "sixty\n" + u + "fifty", {},
        dir + "/fifty: the files together are larger than 100 MB"},
       {"%00 in a name", u + "a.txt%00.png", {}, dir + "/a.txt?.png: %00 in a file name"},
@@ -158,6 +161,7 @@ TEST(HistoryText, DroppedFilesAreReadWholeOrRefused) {
     EXPECT_EQ(got.ok, c.problem.empty());
     EXPECT_EQ(got.rolls, c.rolls);
     EXPECT_EQ(got.problem, c.problem);
+    EXPECT_EQ(got.error, c.error);
   }
   std::system(("rm -rf " + dir).c_str());
 }
@@ -172,6 +176,7 @@ TEST(HistoryText, ATextOverTheLimitIsRefusedUnread) {
 TEST(HistoryText, ALongPathIsShownByItsEnd) {
   const std::string path = "/tmp/" + std::string(100, 'd') + "/gone.txt";
   const std::string text = "file://" + path;
-  EXPECT_EQ(readPastedRolls(text.data(), text.size()).problem,
-            "..." + path.substr(path.size() - 60) + ": folder is missing");
+  const pastedRolls got = readPastedRolls(text.data(), text.size());
+  EXPECT_EQ(got.problem, "..." + path.substr(path.size() - 60) + ": ");
+  EXPECT_EQ(got.error, ENOENT);
 }

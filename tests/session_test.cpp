@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -301,11 +302,11 @@ TEST_F(SessionTest, ACopyTooLongForTheClipboardSaysSoUntilTheNextChange) {
 
 TEST_F(SessionTest, WarningsAreRedLinesAboveThePanelTextInTheirOrder) {
   zunoSession& z = start();
-  z.notLockedBecause("no room");
+  z.notLockedBecause(EACCES);
   const std::string bad = "<b>&";
   z.paste(bad.data(), bad.size());
   const std::string html = z.panelHtml();
-  const size_t locked = html.find("Not locked: no room");
+  const size_t locked = html.find("Not locked: no permission");
   const size_t pasted = html.find("Not pasted: &quot;&lt;b&gt;&amp;&quot;");
   ASSERT_NE(locked, std::string::npos);
   ASSERT_NE(pasted, std::string::npos);

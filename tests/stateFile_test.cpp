@@ -73,8 +73,24 @@ protected:
   std::string dir;
 };
 
-// Saves a copy of `rolls`: a save may replace the history it is given.
-bool saveCopy(stateStore& store, std::vector<int> rolls) { return store.save(rolls); }
+// A save in its three steps, as the session makes it: a reload taken into
+// `rolls`, the old file kept aside, the file written.
+struct saveOutcome {
+  bool reloaded = false;
+  setAsideResult aside;
+  int error = 0; // of the set-aside while it failed, else of the write
+  bool ok() const { return aside.kind != setAsideResult::notKept && error == 0; }
+};
+saveOutcome save(stateStore& store, std::vector<int>& rolls, const historyEdit& edit = {}) {
+  saveOutcome out;
+  stateStore::outsideChange change = store.noticeChange(edit);
+  out.reloaded = change.reread && change.rolls != rolls;
+  if (change.reread) rolls = std::move(change.rolls);
+  out.aside = store.keepOldFile();
+  out.error = out.aside.kind == setAsideResult::notKept ? out.aside.error : store.write(rolls);
+  return out;
+}
+saveOutcome saveCopy(stateStore& store, std::vector<int> rolls) { return save(store, rolls); }
 
 std::vector<int> someRolls(int n) {
   std::vector<int> rolls;
@@ -116,7 +132,7 @@ TEST_F(StateDir, SaveThenLoadGivesTheSameRolls) {
   stateStore store({at("zuno.val"), at("zuno.val")});
   std::vector<int> none;
   EXPECT_TRUE(store.load(none)) << "a missing file is to be made";
-  ASSERT_TRUE(saveCopy(store, someRolls(30)));
+  ASSERT_TRUE(saveCopy(store, someRolls(30)).ok());
   EXPECT_EQ(get("zuno.val").size(), 30u);
   EXPECT_EQ(modeOf("zuno.val"), 0666u & ~[] { mode_t m = umask(0); umask(m); return unsigned(m); }());
 
@@ -190,7 +206,7 @@ TEST_F(StateDir, SymlinkedStateFileKeepsItsLinkAndMode) {
   EXPECT_FALSE(store.load(rolls));
   EXPECT_EQ(rolls, std::vector<int>{1});
   rolls.push_back(2);
-  ASSERT_TRUE(store.save(rolls));
+  ASSERT_TRUE(save(store, rolls, historyEdit::add(2)).ok());
 
   struct stat st;
   ASSERT_EQ(lstat(at("zuno.val").c_str(), &st), 0);
@@ -226,8 +242,9 @@ TEST_F(StateDir, NonFilesAtTheStateNameAreLeftAlone) {
     std::vector<int> rolls;
     direct.load(rolls);
     EXPECT_TRUE(rolls.empty());
-    EXPECT_FALSE(saveCopy(direct, {1}));
-    EXPECT_FALSE(direct.problem().empty());
+    const saveOutcome saved = saveCopy(direct, {1});
+    EXPECT_FALSE(saved.ok());
+    EXPECT_NE(saved.error, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "blocked";
     struct stat st;
     ASSERT_EQ(lstat(at("zuno.val").c_str(), &st), 0);
@@ -245,7 +262,7 @@ TEST_F(StateDir, OddBytesAreKeptBeforeTheFileIsReplaced) {
   EXPECT_TRUE(store.load(rolls));
   EXPECT_EQ(rolls, (std::vector<int>{3, 7}));
   EXPECT_EQ(get("zuno.val"), original) << "loading alone never writes the file";
-  ASSERT_TRUE(store.save(rolls));
+  ASSERT_TRUE(save(store, rolls).ok());
   EXPECT_EQ(get("zuno.val"), (Bytes{0x03, 0x07}));
   EXPECT_EQ(get("zuno.val.bad"), Bytes{0x01});
   EXPECT_EQ(get("zuno.val.bad.1"), original);
@@ -265,7 +282,8 @@ TEST_F(StateDir, OddBytesAreCopiedWhereLinksAreRefused) {
     stateStore store({at("zuno.val"), at("zuno.val")});
     std::vector<int> rolls;
     store.load(rolls);
-    ASSERT_TRUE(store.save(rolls)) << store.problem();
+    const saveOutcome saved = save(store, rolls);
+    ASSERT_TRUE(saved.ok()) << saved.error;
     EXPECT_EQ(get("zuno.val.bad"), original);
     EXPECT_EQ(get("zuno.val"), (Bytes{0x03, 0x07}));
   });
@@ -284,13 +302,16 @@ TEST_F(StateDir, OddBytesThatCannotBeKeptBlockEverySave) {
     std::vector<int> rolls;
     store.load(rolls);
     ASSERT_EQ(chmod(at("app").c_str(), 0555), 0); // no room for a copy
-    EXPECT_FALSE(saveCopy(store, {3, 9}));
-    EXPECT_EQ(store.problem().find("old file not kept"), 0u) << store.problem();
+    const saveOutcome refused = saveCopy(store, {3, 9});
+    EXPECT_EQ(refused.aside.kind, setAsideResult::notKept);
+    EXPECT_FALSE(refused.aside.unreadable);
+    EXPECT_EQ(refused.error, EACCES);
     EXPECT_EQ(get("app/zuno.val"), (Bytes{0x03, 0x30}));
 
     ASSERT_EQ(chmod(at("app").c_str(), 0755), 0);
-    EXPECT_TRUE(saveCopy(store, {3, 9}));
-    EXPECT_EQ(store.problem(), "");
+    const saveOutcome saved = saveCopy(store, {3, 9});
+    EXPECT_TRUE(saved.ok());
+    EXPECT_EQ(saved.aside.kind, setAsideResult::kept);
     EXPECT_EQ(get("app/zuno.val.bad"), (Bytes{0x03, 0x30}));
     EXPECT_EQ(get("app/zuno.val"), (Bytes{0x03, 0x09}));
   });
@@ -303,12 +324,10 @@ TEST_F(StateDir, UnreadableFileIsSetAsideWhole) {
   struct Case {
     const char* what;
     const char* make; // shell in the folder, as the ordinary user
-    const char* notice;
+    int readError;
   } cases[] = {
-      {"no permission", "printf '\\001\\002\\003' >zuno.val; chmod 0 zuno.val",
-       "Set aside: the results file cannot be read (no permission); it is kept as zuno.val.unreadable.1"},
-      {"a sparse terabyte", "truncate -s 1T zuno.val",
-       "Set aside: the results file cannot be read (larger than 100 MB); it is kept as zuno.val.unreadable.1"},
+      {"no permission", "printf '\\001\\002\\003' >zuno.val; chmod 0 zuno.val", EACCES},
+      {"a sparse terabyte", "truncate -s 1T zuno.val", EFBIG},
   };
   asOrdinaryUser([&] {
     for (const Case& c : cases) {
@@ -321,15 +340,21 @@ TEST_F(StateDir, UnreadableFileIsSetAsideWhole) {
       std::vector<int> rolls;
       EXPECT_TRUE(store.load(rolls));
       EXPECT_TRUE(rolls.empty());
-      ASSERT_TRUE(saveCopy(store, {5})) << store.problem();
-      EXPECT_EQ(store.notice(), c.notice);
+      const saveOutcome saved = saveCopy(store, {5});
+      ASSERT_TRUE(saved.ok()) << saved.error;
+      EXPECT_EQ(saved.aside.kind, setAsideResult::kept);
+      EXPECT_TRUE(saved.aside.unreadable);
+      EXPECT_FALSE(saved.aside.changed);
+      EXPECT_EQ(saved.aside.readError, c.readError);
+      EXPECT_EQ(saved.aside.keptAs, "zuno.val.unreadable.1");
       fileId aside = identify(at("zuno.val.unreadable.1"));
       aside.mtimeNs = before.mtimeNs; // a rename may touch nothing but the name
       EXPECT_EQ(aside, before) << "the very file, whole";
       EXPECT_EQ(get("zuno.val.unreadable"), Bytes{0x09});
       EXPECT_EQ(get("zuno.val"), Bytes{0x05});
-      EXPECT_TRUE(saveCopy(store, {5, 6}));
-      EXPECT_EQ(store.notice(), "") << "told once";
+      const saveOutcome again = saveCopy(store, {5, 6});
+      EXPECT_TRUE(again.ok());
+      EXPECT_EQ(again.aside.kind, setAsideResult::nothingToKeep) << "told once";
     }
   });
 }
@@ -341,12 +366,10 @@ TEST_F(StateDir, UnreadableReplacementLeavesTheHistoryAsItIs) {
   struct Case {
     const char* what;
     const char* change; // shell in the folder, as the ordinary user
-    const char* notice;
+    int readError;
   } cases[] = {
-      {"a copy at mode 000 moved over it", "cp zuno.val x; chmod 000 x; mv x zuno.val",
-       "Not reloaded: the changed results file cannot be read (no permission); it is kept as zuno.val.unreadable"},
-      {"a sparse terabyte", "truncate -s 1T zuno.val",
-       "Not reloaded: the changed results file cannot be read (larger than 100 MB); it is kept as zuno.val.unreadable"},
+      {"a copy at mode 000 moved over it", "cp zuno.val x; chmod 000 x; mv x zuno.val", EACCES},
+      {"a sparse terabyte", "truncate -s 1T zuno.val", EFBIG},
   };
   asOrdinaryUser([&] {
     for (const Case& c : cases) {
@@ -358,10 +381,15 @@ TEST_F(StateDir, UnreadableReplacementLeavesTheHistoryAsItIs) {
       store.load(rolls);
       ASSERT_EQ(inFolder(c.change), 0);
       applyEdit(rolls, historyEdit::add(4));
-      ASSERT_TRUE(store.save(rolls, historyEdit::add(4))) << store.problem();
+      const saveOutcome saved = save(store, rolls, historyEdit::add(4));
+      ASSERT_TRUE(saved.ok()) << saved.error;
       EXPECT_EQ(rolls, (std::vector<int>{1, 2, 3, 4}));
-      EXPECT_FALSE(store.reloaded());
-      EXPECT_EQ(store.notice(), c.notice);
+      EXPECT_FALSE(saved.reloaded);
+      EXPECT_EQ(saved.aside.kind, setAsideResult::kept);
+      EXPECT_TRUE(saved.aside.unreadable);
+      EXPECT_TRUE(saved.aside.changed);
+      EXPECT_EQ(saved.aside.readError, c.readError);
+      EXPECT_EQ(saved.aside.keptAs, "zuno.val.unreadable");
       EXPECT_EQ(get("zuno.val"), (Bytes{1, 2, 3, 4}));
       EXPECT_TRUE(fileExits(at("zuno.val.unreadable")));
     }
@@ -385,7 +413,7 @@ TEST_F(StateDir, ReadOnlyProgramFolderMovesToTheUsersFolder) {
     EXPECT_TRUE(store.load(rolls)) << "the per-user file is to be made at once";
     EXPECT_EQ(rolls, (std::vector<int>{4, 5}));
     rolls.push_back(6);
-    ASSERT_TRUE(store.save(rolls));
+    ASSERT_TRUE(save(store, rolls, historyEdit::add(6)).ok());
     EXPECT_EQ(get("app/zuno.val"), (Bytes{0x04, 0x05}));
 
     place = chooseStatePlace(at("app"), at("home/.local/state/zuno"));
@@ -403,8 +431,7 @@ TEST_F(StateDir, NoUsableFolderIsSaidOnEverySave) {
     const statePlace place = chooseStatePlace(at("app"), at("home/.local/state/zuno"));
     EXPECT_EQ(place.saveTo, "");
     stateStore store(place);
-    EXPECT_FALSE(saveCopy(store, {1}));
-    EXPECT_EQ(store.problem(), "no permission");
+    EXPECT_EQ(saveCopy(store, {1}).error, EACCES);
   });
 }
 
@@ -416,8 +443,7 @@ TEST_F(StateDir, StatePathThroughAFileSaysNotAFolder) {
     const statePlace place = chooseStatePlace(at("app"), at("state/zuno"));
     EXPECT_EQ(place.saveTo, "");
     stateStore store(place);
-    EXPECT_FALSE(saveCopy(store, {1}));
-    EXPECT_EQ(store.problem(), "not a folder");
+    EXPECT_EQ(saveCopy(store, {1}).error, ENOTDIR);
   });
 }
 
@@ -617,16 +643,21 @@ TEST_F(StateDir, OutsideChangeIsReadBeforeTheNextSave) {
     std::vector<int> rolls;
     store.load(rolls);
     applyEdit(rolls, historyEdit::clear());
-    ASSERT_TRUE(store.save(rolls, historyEdit::clear()));
+    ASSERT_TRUE(save(store, rolls, historyEdit::clear()).ok());
     applyEdit(rolls, historyEdit::add(9));
-    ASSERT_TRUE(store.save(rolls, historyEdit::add(9)));
+    ASSERT_TRUE(save(store, rolls, historyEdit::add(9)).ok());
 
     c.change();
     applyEdit(rolls, c.edit);
-    ASSERT_TRUE(store.save(rolls, c.edit)) << store.problem();
+    const std::vector<int> mine = rolls;
+    const stateStore::outsideChange change = store.noticeChange(c.edit);
+    EXPECT_EQ(rolls, mine) << "noticing a change leaves the history given as it is";
+    EXPECT_EQ(change.reread && change.rolls != rolls, c.reloaded);
+    if (change.reread) rolls = change.rolls;
+    ASSERT_NE(store.keepOldFile().kind, setAsideResult::notKept);
+    ASSERT_EQ(store.write(rolls), 0);
     EXPECT_EQ(get("zuno.val"), c.file);
     EXPECT_EQ(encodeRolls(rolls), c.file) << "the history in memory is the one saved";
-    EXPECT_EQ(store.reloaded(), c.reloaded);
     if (fileExits(at("zuno.val.bad"))) {
       EXPECT_EQ(get("zuno.val.bad"), (Bytes{0xFF, 0x01})) << "the odd bytes are kept first";
     }
@@ -647,25 +678,27 @@ TEST_F(StateDir, UnsavedEditsAreCountedAndKept) {
 
     struct Step {
       historyEdit edit;
-      const char* text;
+      size_t drop, appended; // all the edits not saved, as one
     } steps[] = {
-        {historyEdit::dropLast(), "A deletion is not saved: no permission. The file keeps the results deleted."},
-        {historyEdit::add(5), "1 result is not saved: no permission. It is lost if you quit now."},
-        {historyEdit::add(6), "2 results are not saved: no permission. They are lost if you quit now."},
+        {historyEdit::dropLast(), 1, 0},
+        {historyEdit::add(5), 1, 1},
+        {historyEdit::add(6), 1, 2},
     };
     for (const Step& s : steps) {
-      SCOPED_TRACE(s.text);
+      SCOPED_TRACE(s.appended);
       applyEdit(rolls, s.edit);
-      EXPECT_FALSE(store.save(rolls, s.edit));
+      EXPECT_EQ(save(store, rolls, s.edit).error, EACCES);
       EXPECT_TRUE(store.unsaved());
-      EXPECT_EQ(store.unsavedText(), s.text);
+      EXPECT_EQ(store.unsavedEdit().drop, s.drop);
+      EXPECT_EQ(store.unsavedEdit().append.size(), s.appended);
     }
 
     ASSERT_EQ(chmod(at("app").c_str(), 0755), 0);
     put("app/zuno.val", {1, 2, 3, 4}); // meanwhile, another program
-    EXPECT_TRUE(store.save(rolls));   // the retry on quitting: no edit of its own
+    const saveOutcome retry = save(store, rolls); // the retry on quitting: no edit of its own
+    EXPECT_TRUE(retry.ok());
     EXPECT_EQ(get("app/zuno.val"), (Bytes{1, 2, 3, 5, 6}));
-    EXPECT_TRUE(store.reloaded());
+    EXPECT_TRUE(retry.reloaded);
     EXPECT_FALSE(store.unsaved());
   });
 }
