@@ -47,19 +47,19 @@ gtk_drag() {
   kill $gp 2>/dev/null || true
   wait $gp 2>/dev/null || true
 }
+# Onto each part of the window, a file (5, 7) and text (10, 11); the result
+# button under the drop is not pressed.
 want=""
-gtk_drag uri "file://$files/two.txt" $(result_at 1)
-want="05 07"
-expect_file "a file dragged from GTK onto a result button is pasted (and no 1 pressed)" "$want"
-gtk_drag text "10 11" 100 100
-want="$want 0a 0b"
-expect_file "text dragged from GTK onto the chart is pasted" "$want"
-gtk_drag uri "file://$files/two.txt" 140 300
-want="$want 05 07"
-expect_file "a file dragged onto the panel is pasted" "$want"
+for place in "a result button:$(result_at 1)" "the chart:100 100" "the panel:140 300" "the history column:400 200"; do
+  gtk_drag uri "file://$files/two.txt" ${place#*:}
+  want="${want:+$want }05 07"
+  expect_file "a file dragged from a GTK source onto ${place%%:*} is pasted" "$want"
+  gtk_drag text "10 11" ${place#*:}
+  want="$want 0a 0b"
+  expect_file "text dragged from a GTK source onto ${place%%:*} is pasted" "$want"
+done
 gtk_drag text "12" 400 200
 want="$want 0c"
-expect_file "text dragged onto the history column is pasted" "$want"
 expect_line "the panel says what the last drop brought" "Pasted: 1 result"
 # A source that answers nothing for 8 s: given up after 5 (the window is
 # live meanwhile: Escape cancels the next such drop, and the program goes on).
@@ -252,6 +252,14 @@ xdotool key --window "$W" ctrl+plus
 settled "$W"
 escape "$W"; wait_exit $ZP >/dev/null || fail "the program did not end on Escape"
 expect_eq "$(grep '^scale' "$settings")" "scale 2" "the choice of 2 stays on record"
+# The desktop's 1.5 (Xft.dpi 144) is drawn at 1.25 here too.
+rm -f "$settings"
+xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t144\n')"
+launch_env
+expect_soon "the desktop's 1.5 opens at 1.25 on this screen" "525 511" size_of "$W"
+expect_soon "on the screen" yes on_screen
+escape "$W"; wait_exit $ZP >/dev/null || fail "the program did not end on Escape"
+xprop -root -remove RESOURCE_MANAGER
 # Moved, closed and opened again, it is where it was left (not lower by its title bar).
 launch_env
 xdotool windowmove "$W" 200 50
