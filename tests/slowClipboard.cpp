@@ -2,7 +2,7 @@
 // clipboard and serves TEXT as UTF8_STRING in PARTS parts (INCR), each GAP_MS
 // after the taker asked for it; after STOP parts (when given) it sends no
 // more. Every other form is refused at once. Prints "owner" once it holds the
-// clipboard and "gone" once a taker's window is gone (it took the text or gave
+// clipboard, "asked" when a taker asks for the text, and "gone" once its window is gone (it took the text or gave
 // up), and runs until another client takes the clipboard (or for 60 s).
 // Usage: slowClipboard TEXT PARTS GAP_MS [STOP]
 #include <X11/Xatom.h>
@@ -89,6 +89,8 @@ int main(int argc, char** argv) {
       reply.xselection.time = r->time;
       reply.xselection.property = None;
       if (r->target == utf8) {
+        std::printf("asked\n");
+        std::fflush(stdout);
         const long size = static_cast<long>(text.size());
         XSelectInput(d, r->requestor, PropertyChangeMask | StructureNotifyMask);
         XChangeProperty(d, r->requestor, r->property, atom("INCR"), 32, PropModeReplace,

@@ -3,7 +3,8 @@
 # drag offers a file (uri FILE_URI) or text (text TEXT; slow TEXT gives it only
 # after 8 s, all that time answering nothing). GTK grabs the pointer for the
 # drag, so the target sees the pointer enter only just before the drop.
-# Prints "done" once GTK says the drag ended.
+# Prints "asked" when the target asks for slow text, "done" once GTK says the
+# drag ended.
 # Usage: /usr/bin/python3 gtkDragSource.py uri|text|slow VALUE
 import sys
 import time
@@ -32,6 +33,7 @@ def give(widget, context, data, info, when):
         data.set_uris([value])
     else:
         if kind == "slow":
+            print("asked", flush=True)
             time.sleep(8)
         data.set_text(value, -1)
 

@@ -73,7 +73,8 @@ track $gp
 S=$(window_of $gp '^gtk drag source$') || fail "no GTK drag source"
 xdotool mousemove --window "$S" 30 20 sleep 0.2 mousedown 1 sleep 0.1 mousemove_relative 10 10 sleep 0.1 \
   mousemove_relative 10 10 sleep 0.1 mousemove --window "$W" 100 100 sleep 0.2 mousemove_relative 1 1 \
-  sleep 0.2 mouseup 1 sleep 1
+  sleep 0.2 mouseup 1
+wait_for grep -qx asked "$out" || fail "the drop did not ask the GTK source for its text"
 escape "$W"
 expect_line "Escape cancels a drop under way" "Not pasted: the drop was cancelled (Escape)"
 kill -0 $ZP 2>/dev/null && ok "and does not end the program" || fail "Escape ended the program"
@@ -137,9 +138,10 @@ expect_line "one that stops after 3 parts: it stopped sending" \
 expect_eq "$(hexbytes "$app/zuno.val")" "$want" "nothing of it is appended"
 
 # While it waits the window repaints: a window over it, gone again, leaves
-# nothing behind; then Escape cancels the paste and the program goes on.
+# nothing behind before the paste is over (the owner would take 20 s).
 owner "1 2 3 4 5 6 7 8 " 8 2500
 xdotool key --window "$W" ctrl+v
+wait_for grep -qx asked "$OWNER_SAYS" || fail "the paste did not ask the owner"
 "$PYTHON" -c '
 import gi
 gi.require_version("Gtk", "3.0")
@@ -156,7 +158,13 @@ covered() { shot root "$files/root.png" && pixel "$files/root.png" 100 300; }
 expect_soon "a window covers the panel" ff0000 covered
 kill $CP; wait $CP 2>/dev/null || true
 panel_pixel() { shot "$W" "$files/panel.png" && pixel "$files/panel.png" 100 300; }
-expect_soon "the panel is painted again while the paste waits" ffffff panel_pixel
+expect_soon "the panel is painted again" ffffff panel_pixel
+grep -qx gone "$OWNER_SAYS" && fail "only once the paste was over" || ok "while the paste still waits"
+taken
+# Escape while a paste waits cancels it, and the program goes on.
+owner "1 2 3 4 5 6 7 8 " 8 2500
+xdotool key --window "$W" ctrl+v
+wait_for grep -qx asked "$OWNER_SAYS" || fail "the paste did not ask the owner"
 escape "$W"
 taken
 expect_line "Escape cancels the paste" "Not pasted: the paste was cancelled (Escape)"
