@@ -16,10 +16,6 @@ std::string plainBetText(const std::vector<int>& bets);
 // `text` is plain text (a pasted token may hold '<' or '&').
 std::string warningHtml(const std::string& text);
 
-// The bets as the panel writes them (pairs that touch on the layout as a-b,
-// then lone numbers), as plain text: "0-3 5 17-20".
-std::string plainBetText(const std::vector<int>& bets);
-
 // A line above the panel's text in the ordinary colour, such as "Pasted: 19 results".
 std::string noticeHtml(const std::string& text);
 
