@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <new>
 #include <system_error>
 #include <string>
@@ -229,9 +230,20 @@ void zunoWindow::closeOrEscape(Fl_Widget* w, void*) {
   const bool escape = Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape;
   if (Fl::event() != FL_CLOSE && !escape) return;
   zunoWindow& window = of(w);
+  window.enterWaiting(); // a typed 1, 2 or 3 counts before the window goes
   const std::string question = window.session_.mayQuit();
   window.refresh(showColumn | showPanel); // the last save may have reloaded or failed
   if (!question.empty() && !flquit(question)) return;
   window.saveSettings();
   std::exit(0);
+}
+
+void zunoWindow::finishBeforeExit() {
+  const int waiting = typing_.complete();
+  try {
+    session_.finishBeforeExit(waiting);
+    saveSettings();
+  } catch (const std::exception&) {
+    // Out of memory at the very end: there is nothing left to try.
+  }
 }

@@ -32,6 +32,11 @@ public:
   // takes most of start-up), kept above the others.
   void open();
 
+  // Finish before exit, when the program ends without being closed (a
+  // signal, the X server gone): the waiting digit entered, the results saved
+  // once more, the window's place kept. Nothing is asked, nothing drawn.
+  void finishBeforeExit();
+
   // Shows anew what an action of the session changed (a mask of `shown`).
   void refresh(unsigned what);
 

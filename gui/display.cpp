@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "engine/memoryLimits.h"
+
 bool AppOpenDisplay() {
   Display* d = XOpenDisplay(nullptr);
   if (d == nullptr) return false;
@@ -107,4 +109,12 @@ std::vector<int> AppFrameExtents(void* window) {
   XDestroyWindow(d, probe);
   XFlush(d);
   return frame;
+}
+
+bool AppRoomForGl() {
+  // Measured with Mesa 22.3's llvmpipe: with up to about 213 MB of room left
+  // it ended the program in one of those ways, from about 200 MB it failed to
+  // map its libraries and gave up cleanly; 220 MB leaves a margin above that.
+  constexpr size_t kGlRoom = size_t{220} << 20;
+  return currentLimits().addressSpace >= kGlRoom;
 }

@@ -22,3 +22,10 @@ std::vector<int> AppWorkAreas();
 // is shown what it would draw (asked with _NET_REQUEST_FRAME_EXTENTS, waiting
 // a moment for the answer); 0s with no window manager.
 std::vector<int> AppFrameExtents(void* window);
+
+// False when the address space left under ulimit -v is too small for Mesa's
+// software GL driver to load and run: with a little less than it needs it
+// does not fail cleanly but ends the program (an uncaught std::bad_alloc
+// while it loads, a double free while it makes a context), so the chart does
+// without GL instead of trying.
+bool AppRoomForGl();

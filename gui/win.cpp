@@ -5,6 +5,8 @@
 #include <FL/x.H>
 
 #include <X11/Xatom.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -61,11 +63,46 @@ void OpenWebsite(const char* address, void (*failed)()) {
   char opener[] = "xdg-open";
   char* argv[] = {opener, const_cast<char*>(address), nullptr};
   pid_t pid = 0;
-  if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) {
+  // The program ignores SIGPIPE; the opener and what it starts must not inherit that.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  const int err = posix_spawnp(&pid, opener, nullptr, &attr, argv, environ);
+  posix_spawnattr_destroy(&attr);
+  if (err != 0) {
     failed();
     return;
   }
   Fl::add_timeout(0.05, watchOpener, new openerRun{pid, failed, 0.05});
+}
+
+namespace {
+XErrorHandler trapPrevious = nullptr;
+bool trapCaught = false;
+int trapError(Display*, XErrorEvent*) {
+  trapCaught = true;
+  return 0;
+}
+} // namespace
+
+AppXErrorTrap::AppXErrorTrap() {
+  if (fl_display) XSync(fl_display, False); // earlier requests' errors are not this one's
+  trapCaught = false;
+  trapPrevious = XSetErrorHandler(trapError);
+}
+
+AppXErrorTrap::~AppXErrorTrap() {
+  if (fl_display) XSync(fl_display, False);
+  XSetErrorHandler(trapPrevious);
+}
+
+bool AppXErrorTrap::caught() {
+  if (fl_display) XSync(fl_display, False);
+  return trapCaught;
 }
 
 unsigned long AppWindowId(void* window) {

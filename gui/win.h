@@ -49,6 +49,21 @@ enum class selectionText { whole, none, tooLong, noMemory, timeUp, cancelled };
 selectionText AppSelectionText(const char* selection, unsigned long time, size_t maxBytes, std::string& text,
                                transferTime& watch, const bool& cancelled);
 
+// Catches the X errors of the program's display while it lives, where Xlib's
+// default handler would end the program (a GL driver that fails to load makes
+// glXMakeCurrent fail with BadMatch): the handler before it is put back at its
+// end. One at a time.
+class AppXErrorTrap {
+public:
+  AppXErrorTrap();
+  ~AppXErrorTrap();
+  AppXErrorTrap(const AppXErrorTrap&) = delete;
+  AppXErrorTrap& operator=(const AppXErrorTrap&) = delete;
+  // True once an error has come back for a request made so far (waits for
+  // the server's answer to all of them).
+  bool caught();
+};
+
 // The window's X11 id, for another process to find it.
 unsigned long AppWindowId(void* window);
 

@@ -9,6 +9,18 @@ namespace {
 // Decimal megabytes, rounded up: a limit is never said smaller than it is.
 std::string megabytes(size_t bytes) { return std::to_string((bytes + 999999) / 1000000) + " MB"; }
 
+// A bound on the memory, as the player may know it, and what it leaves.
+std::string roomText(memoryBound bound, size_t room) {
+  switch (bound) {
+  case memoryBound::physical: return "the machine's memory has " + megabytes(room);
+  case memoryBound::addressSpace: return "the address-space limit (ulimit -v) leaves " + megabytes(room);
+  case memoryBound::data: return "the data limit (ulimit -d) leaves " + megabytes(room);
+  case memoryBound::cgroup: return "the memory limit of its control group leaves " + megabytes(room);
+  case memoryBound::none: break;
+  }
+  return "";
+}
+
 std::string saveProblemText(const saveProblem& why) {
   switch (why.kind) {
   case saveProblem::none: return "";
@@ -35,6 +47,7 @@ std::string failureText(int err) {
   case ENAMETOOLONG: return "name too long";
   case ENOLCK: return "locks not supported";
   case EFBIG: return "larger than " + megabytes(kMaxInputBytes);
+  case ENOMEM: return "not enough memory";
   default: return std::strerror(err);
   }
 }
@@ -82,4 +95,26 @@ std::string notTransferredText(transferEnd why, bool drop) {
   case transferEnd::cancelled: return std::string("the ") + (drop ? "drop" : "paste") + " was cancelled (Escape)";
   }
   return std::string("the ") + (drop ? "drop" : "clipboard") + " holds no text";
+}
+
+std::string notMadeText(notMade what) {
+  switch (what) {
+  case notMade::change: break;
+  case notMade::undo: return "Not undone: not enough memory; the history is as it was";
+  case notMade::redo: return "Not redone: not enough memory; the history is as it was";
+  case notMade::paste: return "Not pasted: not enough memory";
+  }
+  return "Out of memory: the history is as it was";
+}
+
+std::string noSplitText() { return "Out of memory: no split was searched; the middle button tries again"; }
+
+std::string noRoomToReadText(size_t textBytes, size_t need, memoryBound bound, size_t room) {
+  return "reading " + megabytes(textBytes) + " of text needs up to " + megabytes(need) + " of memory; " +
+         roomText(bound, room);
+}
+
+std::string noRoomToPasteText(size_t n, size_t need, memoryBound bound, size_t room) {
+  return std::to_string(n) + (n == 1 ? " result needs about " : " results need about ") + megabytes(need) +
+         " of memory; " + roomText(bound, room);
 }

@@ -40,6 +40,7 @@ constexpr systemCalls realSystemCalls = {
     ::readdir,
     ::closedir,
     ::kill,
+    ::rmdir,
 };
 systemCalls sysCalls = realSystemCalls;
 
@@ -127,13 +128,27 @@ bool folderWritable(const std::string& dir) {
 
 int makeFolders(const std::string& dir) {
   if (dir.empty()) return ENOENT;
-  struct stat st;
-  if (statOf(dir, st, true) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-  const std::string parent = folderOf(dir);
-  if (parent != dir && parent != ".") {
-    if (int err = makeFolders(parent)) return err;
+  // The folders that are missing, deepest first. A name that cannot be looked
+  // at (too long, no permission) fails before anything is made.
+  std::vector<std::string> missing;
+  for (std::string at = dir;;) {
+    struct stat st;
+    if (statOf(at, st, true) == 0) {
+      if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+      break;
+    }
+    if (errno != ENOENT) return errno;
+    missing.push_back(at);
+    const std::string parent = folderOf(at);
+    if (parent == at || parent == ".") break;
+    at = parent;
   }
-  if (retried([&] { return sysCalls.mkdir(dir.c_str(), 0700); }) != 0 && errno != EEXIST) return errno;
+  for (size_t i = missing.size(); i-- > 0;) {
+    if (retried([&] { return sysCalls.mkdir(missing[i].c_str(), 0700); }) == 0 || errno == EEXIST) continue;
+    const int err = errno;
+    for (size_t j = i + 1; j < missing.size(); ++j) sysCalls.rmdir(missing[j].c_str()); // only empty ones go
+    return err;
+  }
   return 0;
 }
 
@@ -275,6 +290,17 @@ int replaceFile(const std::string& path, const std::vector<unsigned char>& bytes
   }
   if (id) *id = made;
   return syncFolder(path);
+}
+
+int replaceOwnFile(const std::string& path, const std::vector<unsigned char>& bytes, unsigned mode) {
+  struct stat st;
+  if (statOf(path, st, false) != 0) {
+    if (errno != ENOENT) return errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    return EINVAL;
+  }
+  // A link put there from now on is itself replaced by the rename, never followed.
+  return replaceFile(path, bytes, mode);
 }
 
 int writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes, fileId* id,

@@ -41,6 +41,7 @@ struct systemCalls {
   struct dirent* (*readdir)(DIR* dir);
   int (*closedir)(DIR* dir);
   int (*kill)(pid_t pid, int sig);
+  int (*rmdir)(const char* path);
 };
 extern const systemCalls realSystemCalls;
 extern systemCalls sysCalls;
@@ -89,7 +90,8 @@ std::string baseName(const std::string& path);
 // True when files can be created in `dir` by this user.
 bool folderWritable(const std::string& dir);
 
-// Creates `dir` and its missing parents, mode 0700. 0 when it exists afterwards.
+// Creates `dir` and its missing parents, mode 0700. 0 when it exists
+// afterwards; on failure the folders it made are removed again.
 int makeFolders(const std::string& dir);
 
 // Which file a name leads to, and the version of its content: another
@@ -133,6 +135,11 @@ int readLinkedFile(const std::string& path, std::vector<unsigned char>& out, siz
 // identity once it is in place.
 int replaceFile(const std::string& path, const std::vector<unsigned char>& bytes, unsigned mode,
                 fileId* id = nullptr);
+
+// As replaceFile, for a file that is the program's own plain file or nothing:
+// EINVAL, and nothing written, when anything but a regular file is at `path`
+// (a link, a FIFO, a folder), so no file a link leads to is ever replaced.
+int replaceOwnFile(const std::string& path, const std::vector<unsigned char>& bytes, unsigned mode);
 
 // The permission bits a new file gets from the umask (0666 less it).
 unsigned newFileMode();

@@ -26,10 +26,13 @@ std::vector<unsigned char> encodeRolls(const std::vector<int>& rolls) {
   return bytes;
 }
 
-statePlace chooseStatePlace(const std::string& programDir, const std::string& userDir) {
+statePlace chooseStatePlace(const std::string& programDir, const std::string& userDir, runFrom from) {
   statePlace place;
   const std::string beside = (programDir.empty() ? "." : programDir) + "/zuno.val";
-  const pathInfo b = inspectPath(beside);
+  // An installed program's folder is the system's: writable for root, but a
+  // file left there would outlive the package and be read by every player. It
+  // is never looked at, as if the name held something that is not a file.
+  const pathInfo b = from == runFrom::ownFolder ? inspectPath(beside) : pathInfo{pathInfo::other, beside, 0};
   const std::string user = userDir + "/zuno.val";
   if (b.kind != pathInfo::other && folderWritable(folderOf(b.resolved))) {
     // A copy of the program with no results beside it finds the player's own.
@@ -48,7 +51,7 @@ statePlace chooseStatePlace(const std::string& programDir, const std::string& us
   const pathInfo u = inspectPath(user);
   if (u.kind == pathInfo::other) {
     place.loadFrom = readable;
-    place.error = EINVAL;
+    place.error = u.error ? u.error : EINVAL; // a folder at mode 000 is a matter of permission
     return place;
   }
   place.saveTo = user;

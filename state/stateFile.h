@@ -23,12 +23,17 @@ struct statePlace {
   int error = 0;        // why, when saveTo is ""
 };
 
-// Beside the program (`programDir`/zuno.val) when that folder is writable and
-// the name is a regular file (a link to one counts as its target), or is free
-// while no per-user file exists; otherwise `userDir`/zuno.val, made with mode
-// 0700. While the per-user file does not exist yet, a file beside the program
-// is read (never written).
-statePlace chooseStatePlace(const std::string& programDir, const std::string& userDir);
+// How the program was started: from its own folder (a build tree, a copy in
+// ~/bin), or installed, whose folder is the system's and never holds results.
+enum class runFrom { ownFolder, installation };
+
+// Run from its own folder: beside the program (`programDir`/zuno.val) when that
+// folder is writable and the name is a regular file (a link to one counts as
+// its target), or is free while no per-user file exists; otherwise
+// `userDir`/zuno.val, made with mode 0700. While the per-user file does not
+// exist yet, a file beside the program is read (never written).
+// Installed: `userDir`/zuno.val only; nothing beside the program is read or written.
+statePlace chooseStatePlace(const std::string& programDir, const std::string& userDir, runFrom from);
 
 // $XDG_STATE_HOME/zuno, or ~/.local/state/zuno.
 std::string userStateDir();

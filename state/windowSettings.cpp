@@ -123,7 +123,7 @@ std::string windowSettingsPath(const std::string& userDir) {
 windowSettings loadWindowSettings(const std::string& path) {
   windowSettings settings;
   std::vector<unsigned char> bytes;
-  if (path.empty() || readRegularFile(path, bytes) != 0 || bytes.size() > 4096) return settings;
+  if (path.empty() || readRegularFile(path, bytes, nullptr, kMaxWindowSettingsBytes) != 0) return settings;
   parseWindowSettings(std::string(bytes.begin(), bytes.end()), settings);
   return settings;
 }
@@ -132,7 +132,8 @@ int saveWindowSettings(const std::string& path, const windowSettings& settings) 
   if (path.empty()) return ENOENT;
   if (int err = makeFolders(folderOf(path))) return err;
   const std::string text = formatWindowSettings(settings);
-  return writeFileAtomically(path, std::vector<unsigned char>(text.begin(), text.end()));
+  // 0600 whatever the old file's mode: one saved at 000 would never be read back.
+  return replaceOwnFile(path, std::vector<unsigned char>(text.begin(), text.end()), 0600);
 }
 
 size_t screenOf(const screenRect& window, const std::vector<screenRect>& screens) {

@@ -29,7 +29,7 @@ using Bytes = std::vector<unsigned char>;
 
 namespace {
 
-constexpr int kKinds = 25; // the entries of systemCalls
+constexpr int kKinds = 26; // the entries of systemCalls
 constexpr int kFsync = 4, kClose = 5, kClosedir = 23; // places among them
 
 // Which call fails, and how often each kind was called since the run began.
@@ -91,7 +91,7 @@ const callKind kinds[kKinds] = {
     ZUNO_KIND(12, realpath), ZUNO_KIND(13, readlink), ZUNO_KIND(14, rename),  ZUNO_KIND(15, renameNoReplace),
     ZUNO_KIND(16, link),     ZUNO_KIND(17, unlink),  ZUNO_KIND(18, mkdir),    ZUNO_KIND(19, chdir),
     ZUNO_KIND(20, flock),    ZUNO_KIND(21, opendir), ZUNO_KIND(22, readdir),  ZUNO_KIND(23, closedir),
-    ZUNO_KIND(24, kill),
+    ZUNO_KIND(24, kill),     ZUNO_KIND(25, rmdir),
 };
 #undef ZUNO_KIND
 

@@ -314,6 +314,27 @@ TEST_F(SessionTest, WarningsAreRedLinesAboveThePanelTextInTheirOrder) {
   EXPECT_LT(pasted, html.find("Be wise"));
 }
 
+// The end that cannot ask (a signal, the X server gone): a digit still
+// waiting is entered and saved, and no search runs (nothing is shown again).
+TEST_F(SessionTest, FinishingBeforeExitEntersTheWaitingDigitAndSaves) {
+  zunoSession& z = start();
+  enter(firstRolls(24));
+  const std::vector<bool> charted = z.chartHits();
+  struct Case {
+    int waiting;
+    Rolls added;
+  } cases[] = {{3, {3}}, {-1, {}}, {37, {}}};
+  Rolls want = firstRolls(24);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.waiting);
+    z.finishBeforeExit(c.waiting);
+    want.insert(want.end(), c.added.begin(), c.added.end());
+    EXPECT_EQ(z.history(), want);
+    EXPECT_EQ(file("zuno.val"), bytes(want));
+    EXPECT_EQ(z.chartHits(), charted) << "no search";
+  }
+}
+
 } // namespace
 
 namespace {

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -15,6 +19,7 @@
 #include "state/clearedFile.h"
 #include "state/filesystem.h"
 #include "state/instanceLock.h"
+#include "tests/otherUser.h"
 
 using Bytes = std::vector<unsigned char>;
 
@@ -44,23 +49,32 @@ protected:
   // Empties the folder; runs `shell` in it (its exit status).
   void emptyFolder() const { std::system(("rm -rf " + dir + "/*").c_str()); }
   int inFolder(const std::string& shell) const { return std::system(("cd " + dir + " && " + shell).c_str()); }
+  std::vector<std::string> namesIn(const std::string& folder) const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(at(folder))) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   unsigned modeOf(const std::string& name) const {
     struct stat st;
     return lstat(at(name).c_str(), &st) == 0 ? st.st_mode & 07777 : ~0u;
   }
 
   // Runs `body` as user nobody when this test runs as root (the folder is
-  // handed over first); the child's gtest failures end it with status 1.
+  // handed over first); the child's gtest failures end it with status 1. Where
+  // root cannot become nobody the test is skipped, saying why (a caller with
+  // more to do afterwards checks IsSkipped()).
   template <class F> void asOrdinaryUser(F body) {
     if (geteuid() != 0) {
       body();
       return;
     }
+    if (const std::string why = whyNotAs(65534); !why.empty()) GTEST_SKIP() << why;
     ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+      if (becomeUser(65534) != 0) _exit(2);
       body();
       _exit(::testing::Test::HasFailure() ? 1 : 0);
     }
@@ -201,7 +215,7 @@ TEST_F(StateDir, SymlinkedStateFileKeepsItsLinkAndMode) {
   ASSERT_EQ(chmod(at("elsewhere/real.val").c_str(), 0600), 0);
   ASSERT_EQ(symlink(at("elsewhere/real.val").c_str(), at("zuno.val").c_str()), 0);
 
-  stateStore store(chooseStatePlace(dir, at("user")));
+  stateStore store(chooseStatePlace(dir, at("user"), runFrom::ownFolder));
   std::vector<int> rolls;
   EXPECT_FALSE(store.load(rolls));
   EXPECT_EQ(rolls, std::vector<int>{1});
@@ -231,7 +245,7 @@ TEST_F(StateDir, NonFilesAtTheStateNameAreLeftAlone) {
     SCOPED_TRACE(c.what);
     std::system(("rm -rf " + at("zuno.val") + " " + at("user")).c_str());
     ASSERT_EQ(c.make(at("zuno.val").c_str()), 0);
-    const statePlace place = chooseStatePlace(dir, at("user"));
+    const statePlace place = chooseStatePlace(dir, at("user"), runFrom::ownFolder);
     EXPECT_EQ(place.saveTo, at("user/zuno.val"));
     EXPECT_EQ(place.loadFrom, at("user/zuno.val"));
     EXPECT_EQ(modeOf("user"), 0700u);
@@ -274,8 +288,8 @@ TEST_F(StateDir, OddBytesAreCopiedWhereLinksAreRefused) {
   std::ifstream guard("/proc/sys/fs/protected_hardlinks");
   int protectedLinks = 0;
   guard >> protectedLinks;
-  if (geteuid() != 0 || protectedLinks != 1)
-    GTEST_SKIP() << "needs root to make another user's file, and protected hard links";
+  if (const std::string why = whyNotAs(65534); !why.empty()) GTEST_SKIP() << why;
+  if (protectedLinks != 1) GTEST_SKIP() << "needs the kernel's protected hard links";
   const Bytes original = {0x03, 0x30, 0x07};
   put("zuno.val", original); // root's, readable by all
   asOrdinaryUser([&] {
@@ -336,7 +350,7 @@ TEST_F(StateDir, UnreadableFileIsSetAsideWhole) {
       put("zuno.val.unreadable", {0x09});
       ASSERT_EQ(inFolder(c.make), 0);
       const fileId before = identify(at("zuno.val"));
-      stateStore store(chooseStatePlace(dir, at("user")));
+      stateStore store(chooseStatePlace(dir, at("user"), runFrom::ownFolder));
       std::vector<int> rolls;
       EXPECT_TRUE(store.load(rolls));
       EXPECT_TRUE(rolls.empty());
@@ -404,7 +418,7 @@ TEST_F(StateDir, ReadOnlyProgramFolderMovesToTheUsersFolder) {
     put("app/zuno.val", {0x04, 0x05});
     ASSERT_EQ(chmod(at("app").c_str(), 0555), 0);
 
-    statePlace place = chooseStatePlace(at("app"), at("home/.local/state/zuno"));
+    statePlace place = chooseStatePlace(at("app"), at("home/.local/state/zuno"), runFrom::ownFolder);
     EXPECT_EQ(place.loadFrom, at("app/zuno.val"));
     EXPECT_EQ(place.saveTo, at("home/.local/state/zuno/zuno.val"));
     EXPECT_EQ(modeOf("home/.local/state/zuno"), 0700u);
@@ -416,7 +430,7 @@ TEST_F(StateDir, ReadOnlyProgramFolderMovesToTheUsersFolder) {
     ASSERT_TRUE(save(store, rolls, historyEdit::add(6)).ok());
     EXPECT_EQ(get("app/zuno.val"), (Bytes{0x04, 0x05}));
 
-    place = chooseStatePlace(at("app"), at("home/.local/state/zuno"));
+    place = chooseStatePlace(at("app"), at("home/.local/state/zuno"), runFrom::ownFolder);
     EXPECT_EQ(place.loadFrom, place.saveTo) << "once it exists, the per-user file is read";
     rolls.clear();
     stateStore(place).load(rolls);
@@ -428,7 +442,7 @@ TEST_F(StateDir, NoUsableFolderIsSaidOnEverySave) {
   asOrdinaryUser([&] {
     ASSERT_EQ(mkdir(at("app").c_str(), 0555), 0);
     ASSERT_EQ(mkdir(at("home").c_str(), 0555), 0);
-    const statePlace place = chooseStatePlace(at("app"), at("home/.local/state/zuno"));
+    const statePlace place = chooseStatePlace(at("app"), at("home/.local/state/zuno"), runFrom::ownFolder);
     EXPECT_EQ(place.saveTo, "");
     stateStore store(place);
     EXPECT_EQ(saveCopy(store, {1}).error, EACCES);
@@ -440,10 +454,39 @@ TEST_F(StateDir, StatePathThroughAFileSaysNotAFolder) {
   asOrdinaryUser([&] {
     ASSERT_EQ(mkdir(at("app").c_str(), 0555), 0);
     put("state", {0x01});
-    const statePlace place = chooseStatePlace(at("app"), at("state/zuno"));
+    const statePlace place = chooseStatePlace(at("app"), at("state/zuno"), runFrom::ownFolder);
     EXPECT_EQ(place.saveTo, "");
     stateStore store(place);
     EXPECT_EQ(saveCopy(store, {1}).error, ENOTDIR);
+  });
+}
+
+// A state folder that cannot be made or looked at says why (its error, not
+// "not a plain file"), and a path that cannot be made whole leaves none of its
+// folders behind.
+TEST_F(StateDir, StateFolderProblemsSayTheirCauseAndLeaveNothing) {
+  asOrdinaryUser([&] {
+    ASSERT_EQ(mkdir(at("app").c_str(), 0555), 0);
+    ASSERT_EQ(mkdir(at("locked").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(at("locked/zuno").c_str(), 0000), 0);
+    std::string deep = at("deep");
+    for (int i = 0; i < 16; ++i) deep += "/" + std::string(255, 'a' + i);
+    struct Case {
+      const char* what;
+      std::string userDir;
+      int error;
+    } cases[] = {
+        {"a state folder at mode 000", at("locked/zuno"), EACCES},
+        {"a state folder path too long", deep + "/zuno", ENAMETOOLONG},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      const statePlace place = chooseStatePlace(at("app"), c.userDir, runFrom::ownFolder);
+      EXPECT_EQ(place.saveTo, "");
+      stateStore store(place);
+      EXPECT_EQ(saveCopy(store, {1}).error, c.error);
+    }
+    EXPECT_FALSE(fileExits(at("deep"))) << "no empty folders are left behind";
   });
 }
 
@@ -506,6 +549,7 @@ TEST_F(StateDir, OneHolderWhateverLiesAtTheLocksName) {
       EXPECT_EQ(readLockNote(path), "678") << "an old note was read";
       release(again);
     });
+    if (IsSkipped()) return;
     struct stat st;
     ASSERT_EQ(lstat(path.c_str(), &st), 0);
     EXPECT_EQ(S_ISREG(st.st_mode), c.fileAfter);
@@ -519,7 +563,7 @@ pid_t startAs(uid_t uid, mode_t mask, const std::function<void()>& body) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   umask(mask);
-  if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) _exit(2);
+  if (becomeUser(uid) != 0) _exit(2);
   body();
   _exit(::testing::Test::HasFailure() ? 1 : 0);
 }
@@ -529,6 +573,28 @@ void expectClean(pid_t pid, const char* who) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << who << " failed";
 }
+
+// A player kept waiting on a pipe, and the pipes to and from it. Each side
+// closes the ends it does not use, so that a read sees the other side gone
+// instead of waiting for it; however a case ends, the pipes are closed and the
+// player is ended and reaped.
+struct waitingPlayer {
+  int ready[2] = {-1, -1}; // the player says it holds the lock
+  int done[2] = {-1, -1};  // the test lets it go
+  pid_t pid = -1;
+
+  static void closeEnd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  ~waitingPlayer() {
+    for (int* fd : {&ready[0], &ready[1], &done[0], &done[1]}) closeEnd(*fd);
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
 } // namespace
 
 // Two players of one shared folder, each with their own umask: whoever comes
@@ -536,8 +602,9 @@ void expectClean(pid_t pid, const char* who) {
 // once the lock file is removed or replaced by one that neither can open; once the
 // first ends, the second holds the lock and its note reaches the first user.
 TEST_F(StateDir, TwoUsersOfOneFolderShareOneLock) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
   constexpr uid_t kFirst = 65534, kSecond = 65533;
+  for (uid_t uid : {kFirst, kSecond})
+    if (const std::string why = whyNotAs(uid); !why.empty()) GTEST_SKIP() << why;
   struct Case {
     mode_t firstMask, secondMask;
     unsigned folderMode;
@@ -550,18 +617,23 @@ TEST_F(StateDir, TwoUsersOfOneFolderShareOneLock) {
     ASSERT_EQ(mkdir(at("shared").c_str(), 0700), 0);
     ASSERT_EQ(chmod(at("shared").c_str(), c.folderMode), 0);
     ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
-    int ready[2], done[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(done), 0);
-    const pid_t first = startAs(kFirst, c.firstMask, [&] {
+    waitingPlayer first;
+    ASSERT_EQ(pipe(first.ready), 0);
+    ASSERT_EQ(pipe(first.done), 0);
+    first.pid = startAs(kFirst, c.firstMask, [&] {
+      waitingPlayer::closeEnd(first.ready[0]);
+      waitingPlayer::closeEnd(first.done[1]);
       const instanceLock lock = lockInstance(path);
       EXPECT_EQ(lock.state, instanceLock::held);
       writeLockNote(lock, "111");
       char b = 0;
-      if (write(ready[1], "r", 1) != 1 || read(done[0], &b, 1) != 1) _exit(3);
+      if (write(first.ready[1], "r", 1) != 1 || read(first.done[0], &b, 1) != 1) _exit(3);
     });
+    ASSERT_GT(first.pid, 0);
+    waitingPlayer::closeEnd(first.ready[1]);
+    waitingPlayer::closeEnd(first.done[0]);
     char b = 0;
-    ASSERT_EQ(read(ready[0], &b, 1), 1);
+    ASSERT_EQ(read(first.ready[0], &b, 1), 1) << "the first player never held the lock";
     auto second = [&](const char* step, const char* note) {
       expectClean(startAs(kSecond, c.secondMask, [&] {
                     EXPECT_EQ(lockInstance(path).state, instanceLock::busy) << step;
@@ -573,8 +645,9 @@ TEST_F(StateDir, TwoUsersOfOneFolderShareOneLock) {
     ASSERT_EQ(unlink(path.c_str()), 0);
     ASSERT_EQ(std::system(("cd " + at("shared") + " && printf 111 >x && chmod 600 x && mv x zuno.val.lock").c_str()), 0);
     second("the lock file removed, then replaced by root's own", ""); // the note went with it
-    ASSERT_EQ(write(done[1], "d", 1), 1);
-    expectClean(first, "the first player");
+    ASSERT_EQ(write(first.done[1], "d", 1), 1);
+    expectClean(first.pid, "the first player");
+    first.pid = -1;
     expectClean(startAs(kSecond, c.secondMask, [&] {
                   const instanceLock lock = lockInstance(path);
                   EXPECT_EQ(lock.state, instanceLock::held);
@@ -583,31 +656,53 @@ TEST_F(StateDir, TwoUsersOfOneFolderShareOneLock) {
                 "the second player, once alone");
     expectClean(startAs(kFirst, c.firstMask, [&] { EXPECT_EQ(readLockNote(path), "222"); }),
                 "the first player reading the second's note");
-    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
   }
 }
 
 // A copy of the program in a writable folder with no results beside it takes
-// the player's own file; a file beside the program still wins.
+// the player's own file; a file beside the program still wins. An installed
+// program, whose folder root can write, keeps to the player's file whatever
+// lies beside it, and leaves its folder as it was.
 TEST_F(StateDir, PerUserFileWhenNoneIsBesideTheProgram) {
   struct Case {
     const char* what;
+    runFrom from;
     bool beside, user;
     const char* expected; // both read and written
   } cases[] = {
-      {"neither", false, false, "app/zuno.val"},
-      {"the per-user file only", false, true, "user/zuno.val"},
-      {"both", true, true, "app/zuno.val"},
-      {"beside only", true, false, "app/zuno.val"},
+      {"neither", runFrom::ownFolder, false, false, "app/zuno.val"},
+      {"the per-user file only", runFrom::ownFolder, false, true, "user/zuno.val"},
+      {"both", runFrom::ownFolder, true, true, "app/zuno.val"},
+      {"beside only", runFrom::ownFolder, true, false, "app/zuno.val"},
+      {"installed, neither", runFrom::installation, false, false, "user/zuno.val"},
+      {"installed, the per-user file only", runFrom::installation, false, true, "user/zuno.val"},
+      {"installed, both", runFrom::installation, true, true, "user/zuno.val"},
+      {"installed, beside only", runFrom::installation, true, false, "user/zuno.val"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::system(("rm -rf " + at("app") + " " + at("user") + "; mkdir -p " + at("app") + " " + at("user")).c_str());
+    std::system(("rm -rf " + at("app") + " " + at("user") + "; mkdir -p " + at("app")).c_str());
     if (c.beside) put("app/zuno.val", {0x01});
-    if (c.user) put("user/zuno.val", {0x02});
-    const statePlace place = chooseStatePlace(at("app"), at("user"));
+    if (c.user) {
+      ASSERT_EQ(mkdir(at("user").c_str(), 0700), 0);
+      put("user/zuno.val", {0x02});
+    }
+    const statePlace place = chooseStatePlace(at("app"), at("user"), c.from);
     EXPECT_EQ(place.saveTo, at(c.expected));
     EXPECT_EQ(place.loadFrom, at(c.expected));
+    if (c.from != runFrom::installation) continue;
+    stateStore store(place);
+    std::vector<int> rolls;
+    store.load(rolls);
+    EXPECT_EQ(rolls, c.user ? std::vector<int>{2} : std::vector<int>{});
+    const saveOutcome saved = saveCopy(store, {7});
+    ASSERT_TRUE(saved.ok()) << saved.error;
+    EXPECT_EQ(get("user/zuno.val"), Bytes{0x07});
+    EXPECT_EQ(namesIn("app"), c.beside ? std::vector<std::string>{"zuno.val"} : std::vector<std::string>{})
+        << "nothing new beside the program";
+    if (c.beside) {
+      EXPECT_EQ(get("app/zuno.val"), Bytes{0x01}) << "and nothing changed";
+    }
   }
 }
 

@@ -5,11 +5,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 
+#include "tests/otherUser.h"
+
 namespace {
+
+std::string shellOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
 
 TEST(windowScale, textAndDesktopGiveAQuarterWithinOneToFour) {
   struct Case {
@@ -188,6 +202,14 @@ TEST_F(windowSettingsFile, anythingButAWellFormedFileGivesTheDefaults) {
       {"malformed", [&] { put("position 10 20\nscale 9\n"); }},
       {"binary", [&] { put(std::string("position 10 20\n\0\1\2", 18)); }},
       {"too long", [&] { put("position 10 20\n" + std::string(5000, '#') + "\n"); }},
+      {"a terabyte (sparse): never read", [&] {
+         put("position 10 20\n");
+         ASSERT_EQ(truncate(path.c_str(), off_t{1} << 40), 0);
+       }},
+      {"a link to a well-formed file", [&] {
+         put("position 10 20\n");
+         ASSERT_EQ(system(("mv " + path + " " + path + ".real && ln -s window.real " + path).c_str()), 0);
+       }},
       {"a folder", [&] { ASSERT_EQ(system(("mkdir -p " + path).c_str()), 0); }},
       {"a dangling link", [&] {
          put("");
@@ -202,6 +224,32 @@ TEST_F(windowSettingsFile, anythingButAWellFormedFileGivesTheDefaults) {
   }
 }
 
+// The settings are written only to a plain file of their own: a link (to a
+// file of the player's, to the results), a FIFO or a folder at their name is
+// left as it is, and the file it leads to untouched.
+TEST_F(windowSettingsFile, nothingButAPlainFileIsEverWritten) {
+  struct Case {
+    const char* what;
+    const char* make; // shell, run in the settings' folder
+  } cases[] = {
+      {"a link to a file of the player's", "echo mine > notes && ln -s notes window"},
+      {"a link to the results", "printf '\\001\\002' > zuno.val && ln -s zuno.val window"},
+      {"a dangling link", "ln -s notes window"},
+      {"a FIFO", "mkfifo window"},
+      {"a folder", "mkdir window"},
+  };
+  const std::string folder = dir + "/state/zuno";
+  const std::string listing = "cd " + folder + " && ls -l --time-style=full-iso; cat notes zuno.val 2>/dev/null";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::system(("rm -rf " + dir + "/state && mkdir -p " + folder).c_str());
+    ASSERT_EQ(std::system(("cd " + folder + " && " + c.make).c_str()), 0);
+    const std::string before = shellOutput(listing);
+    EXPECT_EQ(saveWindowSettings(path, {true, 10, 20, 2}), EINVAL);
+    EXPECT_EQ(shellOutput(listing), before);
+  }
+}
+
 // Root reads any file: the unreadable one is read as user nobody.
 TEST_F(windowSettingsFile, anUnreadableFileGivesTheDefaults) {
   put("position 10 20\n");
@@ -210,15 +258,42 @@ TEST_F(windowSettingsFile, anUnreadableFileGivesTheDefaults) {
     EXPECT_EQ(loadWindowSettings(path), windowSettings{});
     return;
   }
+  if (const std::string why = whyNotAs(65534); !why.empty()) GTEST_SKIP() << why;
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    if (becomeUser(65534) != 0) _exit(2);
     _exit(loadWindowSettings(path) == windowSettings{} ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A file saved at mode 000 (by hand, or by an older version) is replaced by one
+// its owner can read, and the next start reads the settings back. Its own
+// user, not root, so that the mode matters.
+TEST_F(windowSettingsFile, anUnreadableFileIsReplacedAtOwnerReadWrite) {
+  put("position 10 20\n");
+  ASSERT_EQ(chmod(path.c_str(), 0), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(std::system(("chown -R 65534:65534 " + dir).c_str()), 0);
+  }
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    const windowSettings s{true, 30, 40, 1.5};
+    if (loadWindowSettings(path) != windowSettings{}) _exit(3);
+    if (saveWindowSettings(path, s) != 0) _exit(4);
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || (st.st_mode & 0777) != 0600) _exit(5);
+    _exit(loadWindowSettings(path) == s ? 0 : 6);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
 }
 
 } // namespace
