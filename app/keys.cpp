@@ -1,8 +1,8 @@
-// The main window's keyboard, clipboard and drops: each key event becomes an
-// intent (session/keyIntent.h), each intent one call of the session.
+// The main window's keyboard and its copy: each key event becomes an intent
+// (session/keyIntent.h), each intent one call of the session. Pastes and drops
+// are read in drops.cpp.
 #include <FL/Fl.H>
 #include <FL/Fl_Help_View.H>
-#include <FL/x.H>
 
 #include <string>
 
@@ -37,32 +37,6 @@ void zunoWindow::copy() {
   std::string text;
   act([&] { return session_.copy(AppClipboardCapacity(), text); });
   if (!text.empty()) Fl::copy(text.data(), static_cast<int>(text.size()), 1);
-}
-
-void zunoWindow::paste() {
-  if (AppOwnsClipboard()) {
-    Fl::paste(*this, 1); // served from memory, as FL_PASTE
-    return;
-  }
-  pasteSelection("CLIPBOARD", CurrentTime);
-}
-
-// What a paste or a drop offers, read whole by the program's own reader, then
-// pasted; or why nothing was.
-void zunoWindow::pasteSelection(const char* selection, unsigned long time) {
-  std::string text;
-  pasteProblem why;
-  switch (AppSelectionText(selection, time, kMaxInputBytes, text, 3.0)) {
-  case selectionText::whole:
-    act([&] { return session_.paste(text.data(), text.size()); });
-    return;
-  case selectionText::noMemory: why.what = pasteProblem::noMemory; break;
-  case selectionText::tooLong: why.what = pasteProblem::tooLarge; break;
-  case selectionText::none:
-    why.what = time == CurrentTime ? pasteProblem::clipboardEmpty : pasteProblem::dropEmpty;
-    break;
-  }
-  act([&] { return session_.notPasted(why); });
 }
 
 // True when the key was used up here.
@@ -102,31 +76,12 @@ bool zunoWindow::takeKey() {
 // modal window (Help, Tip's address) is open, which takes them as before.
 int zunoWindow::keysDispatch(int event, Fl_Window* window) {
   auto* main = window ? dynamic_cast<zunoWindow*>(window->top_window()) : nullptr;
+  int held = 0;
+  if (main && main->transferDispatch(event, held)) return held; // drops.cpp
   if (main && !Fl::modal()) {
     if (event == FL_KEYBOARD && main->takeKey()) return 1;
     if (event == FL_KEYUP && main->keys_.releaseUsedUp(Fl::event_key())) return 1;
     if (event == FL_PUSH) main->act([main] { return main->session_.pressComing(); }); // after what was typed before it
   }
   return Fl::handle_(event, window);
-}
-
-int zunoWindow::handle(int event) {
-  switch (event) {
-  case FL_DND_ENTER:
-  case FL_DND_DRAG:
-    Fl::belowmouse(this); // the drop's text then comes here as FL_PASTE
-    return 1;
-  case FL_DND_LEAVE:
-    return 1;
-  case FL_DND_RELEASE:
-    // Read here, while the source still serves it: FLTK's own transfer loses
-    // parts of a long text. Returning 0 makes FLTK end the drop at once.
-    pasteSelection("XdndSelection", fl_event_time);
-    return 0;
-  case FL_PASTE: // our own clipboard, served from memory
-    act([&] { return session_.paste(Fl::event_text(), static_cast<size_t>(Fl::event_length())); });
-    return 1;
-  default:
-    return Fl_Double_Window::handle(event);
-  }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "session/keyIntent.h"
+#include "session/panelHtml.h"
 #include "state/filesystem.h"
 
 namespace {
@@ -105,8 +106,6 @@ std::string pasteProblemText(const pasteProblem& p) {
   case pasteProblem::filesTooLarge: return file + "the files together are " + largerThanLimit();
   case pasteProblem::unreadable: return file + failureText(p.err);
   case pasteProblem::noMemory: return kNoMemory;
-  case pasteProblem::clipboardEmpty: return "the clipboard holds no text";
-  case pasteProblem::dropEmpty: return "the drop holds no text";
   }
   return "";
 }
@@ -257,6 +256,25 @@ std::string tooltipText(tip which) {
   case tip::panel: return "The numbers bet on: red a-b, two that touch on the layout; blue, a lone number";
   }
   return "";
+}
+
+std::string keepsText(const std::vector<int>& bets) {
+  return "\nKeeps: " + (bets.empty() ? "none" : plainBetText(bets));
+}
+
+std::string notTransferredText(transferEnd why, bool drop) {
+  switch (why) {
+  case transferEnd::whole:
+  case transferEnd::noText:
+    break;
+  case transferEnd::tooLong: return "the text is " + largerThanLimit();
+  case transferEnd::noMemory: return kNoMemory;
+  case transferEnd::stopped: return "the other program stopped sending";
+  case transferEnd::tooSlow:
+    return "the other program took too long (more than " + std::to_string(kTransferLimitMs / 1000) + " s)";
+  case transferEnd::cancelled: return std::string("the ") + (drop ? "drop" : "paste") + " was cancelled (Escape)";
+  }
+  return std::string("the ") + (drop ? "drop" : "clipboard") + " holds no text";
 }
 
 std::string notMadeText(notMade what) {

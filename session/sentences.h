@@ -5,12 +5,14 @@
 // path, a size, an errno). Sizes are decimal megabytes (MB of 10^6 bytes).
 #include <cstddef>
 #include <string>
+#include <vector>
 
 
 #include "engine/memoryLimits.h"
 #include "state/history.h"
 #include "state/historyText.h"
 #include "state/stateFile.h"
+#include "state/transfer.h"
 
 // A size in whole MB of 10^6 bytes, rounded up ("18 MB": a limit is never said
 // smaller than it is), or down for what a place can take, so that a text over
@@ -56,6 +58,13 @@ std::string threadFailedText(int err);
 // The tooltips, each naming its keys from the table they are read with.
 enum class tip { chart, up, down, middle, del, clear, tipButton, help, column, panel };
 std::string tooltipText(tip which);
+// What an arrow's tooltip adds once a split is drawn: the numbers it keeps,
+// written as the panel writes bets.
+std::string keepsText(const std::vector<int>& bets);
+
+// Why a paste (or, with `drop`, a drop) brought nothing, from how its transfer ended.
+// REQUIRES: why != transferEnd::whole.
+std::string notTransferredText(transferEnd why, bool drop);
 
 // The memory. A change of the history that could not get its memory, and so
 // was not made at all.

@@ -204,6 +204,10 @@ unsigned zunoSession::notPastedBecause(const std::string& words) {
   return showPanel;
 }
 
+unsigned zunoSession::notPasted(transferEnd why, bool drop) {
+  return completeTyping() | notPastedBecause(notTransferredText(why, drop));
+}
+
 unsigned zunoSession::copy(size_t capacity, std::string& text) {
   const unsigned typed = completeTyping();
   text = historyText(mvalues);
@@ -259,6 +263,9 @@ unsigned zunoSession::seekSplit() {
     const splitChoice choice = searchSplit(rolls, bets, conjseen, *rng_, clock_ ? *clock_ : fresh, searchStarts_);
     cnj = choice.cnj;
     countg = {choice.countg[0], choice.countg[1]};
+    upKeeps_.clear();
+    downKeeps_.clear();
+    for (int b : bets) (cnj >> b & 1 ? upKeeps_ : downKeeps_).push_back(b);
     hits_ = hitSequence(rolls, cnj);
   } catch (const std::bad_alloc&) {
     return noSplit(ENOMEM);
@@ -318,6 +325,14 @@ std::string zunoSession::panelHtml() const {
 
 std::string zunoSession::upLabel() const { return countg.size() == 2 ? std::to_string(countg[1]) : ""; }
 std::string zunoSession::downLabel() const { return countg.size() == 2 ? std::to_string(countg[0]) : ""; }
+
+std::string zunoSession::upTooltip() const {
+  return tooltipText(tip::up) + (countg.size() == 2 ? keepsText(upKeeps_) : "");
+}
+
+std::string zunoSession::downTooltip() const {
+  return tooltipText(tip::down) + (countg.size() == 2 ? keepsText(downKeeps_) : "");
+}
 
 bool zunoSession::changeHistory(const historyEdit& edit, editSource from, panelLine line, notMade refusal,
                                 unsigned& what) {

@@ -20,6 +20,7 @@
 #include "state/history.h"
 #include "state/historyText.h"
 #include "state/stateFile.h"
+#include "state/transfer.h"
 #include "state/undoStack.h"
 
 // What an action changed, for the window to show again (a bit mask).
@@ -93,6 +94,8 @@ public:
   unsigned redo();                       // Ctrl+Shift+Z, Ctrl+Y
   unsigned paste(const char* text, size_t len); // results as text, or a file list
   unsigned notPasted(const pasteProblem& why);  // a paste or drop that brought nothing
+  // A paste (or, with `drop`, a drop) whose transfer did not end whole.
+  unsigned notPasted(transferEnd why, bool drop);
   // Ctrl+C: `text` receives the history as text for a clipboard that takes
   // `capacity` bytes; a longer one is refused (`text` left empty) and the panel says so.
   unsigned copy(size_t capacity, std::string& text);
@@ -130,6 +133,10 @@ public:
   // The numbers on the up and down arrows; "" before the first search.
   std::string upLabel() const;
   std::string downLabel() const;
+  // The arrows' tooltips: what each does and its keys, and once a split is
+  // drawn the numbers it keeps, written as the panel writes bets.
+  std::string upTooltip() const;
+  std::string downTooltip() const;
   const std::string& lineText(panelLine which) const { return lines_[static_cast<size_t>(which)]; }
   const std::vector<int>& betList() const { return bets; }
   uint64_t split() const { return cnj; }
@@ -192,6 +199,7 @@ private:
   std::vector<int> bets;    // numbers still bet on, ascending
   uint64_t cnj = 0;         // the split on show; 0 before the first search
   std::vector<int> countg;  // {bets outside cnj, inside it}; empty before the first search
+  std::vector<int> upKeeps_, downKeeps_; // the bets inside cnj and outside it, at the last search
   seenSet conjseen;         // splits judged since the history last changed
   std::vector<bool> hits_;
   typedRolls typing_;

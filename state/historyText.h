@@ -20,8 +20,6 @@ struct pasteProblem {
     filesTooLarge, // the files together are, `path` the one that went past
     unreadable,   // `path` could not be read: `err` (EFBIG: larger than kMaxInputBytes)
     noMemory,     // the memory could not hold it
-    clipboardEmpty, // the clipboard offered no text
-    dropEmpty,    // nor did the drop
   } what = none;
   std::string path;  // the file concerned, as named in the list ("" for the text itself)
   std::string token; // the bad token's bytes as they stand, its first 65 at most
@@ -53,6 +51,8 @@ pastedRolls parseHistoryText(const char* text, size_t len);
 // does not fit in memory.
 pastedRolls readPastedRolls(const char* text, size_t len);
 
-// The files of a text/uri-list ("file:///tmp/a%20b.txt" lines, '#' lines
-// ignored), %-escapes decoded; empty when the text is not such a list.
+// The files of a text/uri-list ("file:///tmp/a%20b.txt" lines ending in CRLF,
+// LF or nothing, '#' lines ignored), %-escapes decoded; also of GNOME's copied
+// files ("copy" or "cut" on a line, then such a list). NUL bytes at the very
+// end (GTK adds one) are ignored. Empty when the text is not such a list.
 std::vector<std::string> fileUriPaths(const std::string& text);

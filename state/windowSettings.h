@@ -71,3 +71,12 @@ struct screenRect {
 // nearest one when it overlaps none; its top-left corner on the screen when
 // it is larger. Unchanged when there is no screen.
 screenRect pullInside(screenRect window, const std::vector<screenRect>& screens);
+
+// The screen `window` overlaps most, or the nearest when it overlaps none, as
+// pullInside picks it. REQUIRES: screens is not empty.
+size_t screenOf(const screenRect& window, const std::vector<screenRect>& screens);
+
+// The scale to draw at: the largest quarter, not above `wanted`, at which a
+// window of `designW` x `designH` at 1 (each rounded to the pixel), with
+// `frameW` x `frameH` of frame around it, fits `area`; 1 when none does.
+double fitScale(double wanted, int designW, int designH, int frameW, int frameH, const screenRect& area);

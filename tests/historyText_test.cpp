@@ -73,6 +73,16 @@ TEST(HistoryText, OnlyAListOfLocalFileUrisNamesFiles) {
       {"a web address", "https://example.org/", {}},
       {"results", "1 2 3", {}},
       {"a file among results", "file:///tmp/a\n5\n", {}},
+      // As file managers write them (RFC 2483 lists, GTK's closing NUL, GNOME's copied files).
+      {"LF line ends", "file:///tmp/a\nfile:///tmp/b\n", {"/tmp/a", "/tmp/b"}},
+      {"no line end, a NUL (PCManFM)", std::string("file:///tmp/r.txt\0", 18), {"/tmp/r.txt"}},
+      {"CRLF then a NUL", std::string("file:///tmp/a\r\n\0", 16), {"/tmp/a"}},
+      {"comments between files", "#first\r\nfile:///tmp/a\r\n# second\r\nfile:///tmp/b", {"/tmp/a", "/tmp/b"}},
+      {"GNOME's copy", std::string("copy\nfile:///tmp/a\nfile:///tmp/b%20c\0", 38), {"/tmp/a", "/tmp/b c"}},
+      {"GNOME's cut, CRLF", "cut\r\nfile:///tmp/a\r\n", {"/tmp/a"}},
+      {"copy and no file", "copy\n", {}},
+      {"copy of a web address", "copy\nhttps://example.org/", {}},
+      {"a NUL inside a name stays", std::string("file:///tmp/a\0b", 15), {std::string("/tmp/a\0b", 8)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,6 +136,11 @@ TEST(HistoryText, DroppedFilesAreReadWholeOrRefused) {
   } cases[] = {
       {"two files in order", u + "a.txt\r\n" + u + "b%20c.txt\r\n", {1, 2, 36}, ""},
       {"a link to a text file", u + "link.txt\n", {1, 2}, ""},
+      {"PCManFM's list: no line end, a NUL", u + "a.txt" + std::string(1, '\0'), {1, 2}, ""},
+      {"PCManFM's copied file", "copy\n" + u + "b%20c.txt" + std::string(1, '\0'), {36}, ""},
+      {"a cut file is read, not moved", "cut\n" + u + "a.txt\n", {1, 2}, ""},
+      {"a NUL inside a list names no file", u + "a.txt" + std::string(1, '\0') + "\n" + u + "b%20c.txt", {},
+       dir + "/a.txt?: %00 in a file name"},
       {"a bad token in the second file", u + "a.txt\n" + u + "bad.txt\n", {},
        dir + "/bad.txt: \"x5\" (item 3, line 3) is not a result 0..36"},
       {"a FIFO", u + "fifo", {}, dir + "/fifo: not a plain file"},

@@ -102,8 +102,6 @@ TEST(Sentences, EachCauseIsNamedAsWhatItIs) {
       {"a text over the limit", pasteProblemText(problemOf(pasteProblem::tooLarge)), "the text is larger than 100 MB"},
       {"no memory for a paste", pasteProblemText(problemOf(pasteProblem::noMemory)), "not enough memory"},
       {"no memory for a read", failureText(ENOMEM), "not enough memory"},
-      {"an empty clipboard", pasteProblemText(problemOf(pasteProblem::clipboardEmpty)), "the clipboard holds no text"},
-      {"an empty drop", pasteProblemText(problemOf(pasteProblem::dropEmpty)), "the drop holds no text"},
       {"a full disk", failureText(ENOSPC), "disk full"},
       {"a thread", threadFailedText(EAGAIN),
        "Not finished: the last step could not start a thread (Resource temporarily unavailable)"},
@@ -121,4 +119,26 @@ TEST(Sentences, TheTooltipsNameTheKeys) {
   EXPECT_EQ(tooltipText(tip::del),
             "Remove the newest result. Key: Backspace. Ctrl+Z undoes any change, Ctrl+Shift+Z or Ctrl+Y redoes it");
   EXPECT_NE(tooltipText(tip::column).find("a lone 1, 2 or 3 with Return or keypad Enter."), std::string::npos);
+}
+
+// A paste or a drop that brought nothing says how its transfer ended.
+TEST(TransferSentences, SayWhyNothingCame) {
+  struct Case {
+    transferEnd why;
+    bool drop;
+    const char* text;
+  } cases[] = {
+      {transferEnd::noText, false, "the clipboard holds no text"},
+      {transferEnd::noText, true, "the drop holds no text"},
+      {transferEnd::tooLong, false, "the text is larger than 100 MB"},
+      {transferEnd::noMemory, true, "not enough memory"},
+      {transferEnd::stopped, false, "the other program stopped sending"},
+      {transferEnd::tooSlow, true, "the other program took too long (more than 5 s)"},
+      {transferEnd::cancelled, false, "the paste was cancelled (Escape)"},
+      {transferEnd::cancelled, true, "the drop was cancelled (Escape)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(notTransferredText(c.why, c.drop), c.text);
+  }
 }

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <sstream>
 
 #include "state/clearedFile.h"
 
@@ -192,7 +194,7 @@ TEST_F(SessionTest, EveryActionEntersAWaitingDigitFirst) {
       {"a click on 5", [](zunoSession& z) { z.enterRoll(5); }, {3, 5}},
       {"del.", [](zunoSession& z) { z.delLast(); }, {}},
       {"a paste", [](zunoSession& z) { z.paste("7 8", 3); }, {3, 7, 8}},
-      {"a refused paste", [](zunoSession& z) { pasteProblem empty; empty.what = pasteProblem::clipboardEmpty; z.notPasted(empty); }, {3}},
+      {"a refused paste", [](zunoSession& z) { z.notPasted(transferEnd::noText, false); }, {3}},
       {"a copy", [](zunoSession& z) { std::string t; z.copy(100, t); }, {3}},
       {"redo", [](zunoSession& z) { z.redo(); }, {3}},
       {"the middle button", [](zunoSession& z) { z.seek(); }, {3}},
@@ -463,3 +465,45 @@ TEST_F(SessionTest, FinishingBeforeExitEntersTheWaitingDigitAndSaves) {
 }
 
 } // namespace
+
+namespace {
+// The numbers of a tooltip's "Keeps:" line, "a-b" pairs taken apart; whether
+// every pair touches on the layout is the bet text's own rule.
+std::vector<int> keptNumbers(const std::string& tip) {
+  const size_t at = tip.find("\nKeeps: ");
+  std::vector<int> numbers;
+  if (at == std::string::npos) return numbers;
+  std::string rest = tip.substr(at + 8);
+  for (char& c : rest)
+    if (c == '-') c = ' ';
+  std::istringstream in(rest);
+  for (int n; in >> n;) numbers.push_back(n);
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+} // namespace
+
+// Each arrow's tooltip names the numbers it keeps, renewed after every search:
+// pressing the arrow leaves exactly those bets.
+TEST_F(SessionTest, EachArrowsTooltipNamesTheNumbersItKeeps) {
+  zunoSession& z = start();
+  EXPECT_EQ(z.upTooltip().find("Keeps"), std::string::npos); // no split drawn yet
+  enter(firstRolls(24));
+  for (int press = 0; press < 3; ++press) {
+    SCOPED_TRACE(press);
+    const std::vector<int> up = keptNumbers(z.upTooltip()), down = keptNumbers(z.downTooltip());
+    EXPECT_EQ(std::to_string(up.size()), z.upLabel());
+    EXPECT_EQ(std::to_string(down.size()), z.downLabel());
+    std::vector<int> both = up;
+    both.insert(both.end(), down.begin(), down.end());
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(both, z.betList());
+    if (press == 1) {
+      z.seek(); // another split: the tooltips follow it
+      continue;
+    }
+    const std::vector<int> kept = press == 0 ? up : down;
+    press == 0 ? z.up() : z.down();
+    EXPECT_EQ(z.betList(), kept);
+  }
+}

@@ -297,3 +297,36 @@ TEST_F(windowSettingsFile, anUnreadableFileIsReplacedAtOwnerReadWrite) {
 }
 
 } // namespace
+
+// The window with its frame fits the work area: the largest quarter up to the
+// one wanted, never below 1.
+TEST(WindowSettings, TheScaleFitsTheWorkArea) {
+  struct Case {
+    const char* name;
+    double wanted;
+    int frameW, frameH;
+    screenRect area;
+    double scale;
+  } cases[] = {
+      {"room for all of it", 2, 2, 21, {0, 0, 1920, 1080}, 2},
+      {"800 x 600 with a frame: 1.5 would be 614 + 21 high", 2, 2, 21, {0, 0, 800, 600}, 1.25},
+      {"the frame decides: 511 fits 532, not 531", 1.25, 2, 21, {0, 0, 800, 531}, 1},
+      {"exactly the height", 1.25, 2, 21, {0, 0, 800, 532}, 1.25},
+      {"the width decides", 4, 0, 0, {0, 0, 1050, 4000}, 2.5},
+      {"a panel takes part of the screen", 2, 0, 0, {0, 30, 1280, 770}, 1.75},
+      {"a smaller wish stays", 1.5, 2, 21, {0, 0, 3840, 2160}, 1.5},
+      {"no room even at 1", 2, 2, 21, {0, 0, 640, 400}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fitScale(c.wanted, 420, 409, c.frameW, c.frameH, c.area), c.scale);
+  }
+}
+
+TEST(WindowSettings, AWindowIsOnTheScreenItOverlapsMostOrTheNearest) {
+  const std::vector<screenRect> screens{{-1920, 0, 1920, 1080}, {0, 0, 800, 600}, {800, 0, 1280, 1024}};
+  EXPECT_EQ(screenOf({-100, 0, 420, 409}, screens), 1u); // 320 of its 420 columns on the second
+  EXPECT_EQ(screenOf({-300, 0, 420, 409}, screens), 0u);
+  EXPECT_EQ(screenOf({700, 700, 420, 409}, screens), 2u); // below the second, overlapping the third
+  EXPECT_EQ(screenOf({5000, 100, 420, 409}, screens), 2u); // off every screen: the nearest
+}
