@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/benchCase.h"
 #include "engine/bets.h"
 #include "engine/splitSearch.h"
 #include "engine/isaPath.h"
@@ -24,37 +25,6 @@ namespace {
 
 constexpr size_t kSeen = 1000000;       // entries the seen set holds while measuring
 constexpr size_t kSeenRefill = 1200000; // back to kSeen once it has grown past this
-
-struct benchCase {
-  rollWindow rolls;
-  std::vector<int> bets;
-  std::vector<int> history;
-};
-
-benchCase makeCase(int u) {
-  std::mt19937 g(2024);
-  benchCase c;
-  for (int& r : c.rolls) r = static_cast<int>(g() % 37);
-  c.history.assign(c.rolls.begin(), c.rolls.end());
-  c.bets = freshBets();
-  std::shuffle(c.bets.begin(), c.bets.end(), g);
-  c.bets.resize(u);
-  std::sort(c.bets.begin(), c.bets.end());
-  return c;
-}
-
-// 0 ms for the first `budget` reads of a search, then past the 800 ms edge:
-// each search judges about budget / 2 candidates, then takes the late fallback.
-class budgetClock : public msClock {
-public:
-  explicit budgetClock(long long budget) : budget_(budget) {}
-  void restart() { reads_ = 0; }
-  long long nowMs() override { return reads_++ < budget_ ? 0 : 1000; }
-
-private:
-  long long reads_ = 0;
-  long long budget_;
-};
 
 // One search of case `c` on a fresh budget; the candidates it judged.
 long long searchOnBudget(const benchCase& c, seenSet& seen, mtBatch& rng, budgetClock& clock) {
