@@ -28,9 +28,14 @@ uint64_t seenSet::unmix(uint64_t h) {
   return unshiftRight(x, 18, kKeyMask);
 }
 
-seenPart* seenSet::parts() {
+const seenPart* seenSet::parts() const {
   settled();
   return parts_;
+}
+
+seenSet::searchView seenSet::forSearch() {
+  settled();
+  return {parts_, stash_.slots(), filter_};
 }
 
 bool seenSet::insert(uint64_t key) {
@@ -39,7 +44,7 @@ bool seenSet::insert(uint64_t key) {
     seenSet& set;
     void makeRoom(int i) { set.makeRoom(i); }
     bool stashInsert(int i, uint64_t h) { return set.stashInsert(i, h); }
-    const filterView& filter() const { return set.filter_; }
+    bool answeredByFilter(uint64_t h) const { return set.filter_.complete && !inFilter(set.filter_, h); }
     void recorded(uint64_t h) { addToFilter(set.filter_, h); }
   } me{*this};
   return insertMixed<plainLines>(parts_, mixKey(key), me);

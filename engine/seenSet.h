@@ -122,13 +122,6 @@ public:
   size_t bytes() const;
   size_t bound() const;
 
-  // For the search paths: the tables; growth of table i when it is at its
-  // limit (false when the bound or the system forbids it); and the stash's
-  // insert for the key h (mixed) of compact table i (see insertMixed in
-  // seenLine.h). (Out of line, as all that the paths call: see seenLine.h.)
-  seenPart* parts();
-  bool makeRoom(int i);
-  bool stashInsert(int i, uint64_t h);
   // Once no table can grow, a bit array in front of the tables: a key whose
   // bit is clear is not in the set (see seenLine.h). `words` is there while it
   // is built (a key recorded must set its bit), `complete` once it holds every
@@ -142,7 +135,25 @@ public:
   filterView filter() const;
   // Where the stash would hold mixed key h (for prefetching; see seenStash).
   using stashView = seenStash::view;
-  stashView stash() const;
+
+  // What the search paths read of the set, in one: the tables, the stash's
+  // slots and the filter. Valid until the set is next used, but for the two
+  // calls below (which a search makes while it runs).
+  struct searchView {
+    seenPart* parts;
+    stashView stash;
+    filterView filter;
+  };
+  searchView forSearch();
+  // Growth of table i when it is at its limit (false when the bound or the
+  // system forbids it); the stash's insert for the key h (mixed) of compact
+  // table i, which brings v's stash up to date (see insertMixed in seenLine.h).
+  // Out of line, as all that the paths call: see seenLine.h.
+  bool makeRoom(int i);
+  bool stashInsert(int i, uint64_t h, searchView& v);
+
+  // The tables, for tests.
+  const seenPart* parts() const;
 
   // The key mixing, a bijection on 37 bits (mixKey in seenLine.h), and its inverse.
   static uint64_t mix(uint64_t key);
@@ -162,6 +173,7 @@ private:
   void grow(size_t more, bool idle);
   size_t heldBytes() const;
   bool stashFind(uint64_t h) const;
+  bool stashInsert(int i, uint64_t h);
   size_t stashShareOf(size_t more) const;
   void restash();
   void unstash(int i);

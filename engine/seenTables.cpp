@@ -382,9 +382,10 @@ void seenSet::clear() {
 
 // --- the set's use of the stash
 
-seenSet::stashView seenSet::stash() const {
-  settled();
-  return stash_.slots();
+bool seenSet::stashInsert(int i, uint64_t h, searchView& v) {
+  const bool fresh = stashInsert(i, h);
+  v.stash = stash_.slots(); // it may have grown
+  return fresh;
 }
 
 bool seenSet::stashInsert(int i, uint64_t h) {
