@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     clock.restart();
     judged += searchSplit(c.rolls, c.bets, seen, rng, clock).judged;
   }
-  std::printf("path %s, %zu entries before, %zu after, filter %s, judged %lld\n", isaPathName(bestIsaPath()), before,
+  std::printf("path %s, %zu entries before, %zu after, filter %s, judged %lld\n", isaPathName(activeIsaPath()), before,
               seen.size(), seen.filter().complete ? "complete" : "none", judged);
   return 0;
 }

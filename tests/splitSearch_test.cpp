@@ -525,3 +525,31 @@ TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchBehindTheFilter) {
   EXPECT_EQ(seen.size() - sizeBefore + missed, plainSeen.size() - 4000);
   EXPECT_GT(missed, static_cast<size_t>(judgedInFull / 16));
 }
+
+// ZUNO_ISA's value against what the CPU has: a path it has is taken, a wider
+// one gives the best it has, anything else the best, each but the first with a note.
+TEST(SplitSearch, IsaRequestIsNoWiderThanTheCpu) {
+  const isaPath best = bestIsaPath();
+  struct Case {
+    const char* request;
+    bool noted;
+  };
+  std::vector<Case> cases = {{nullptr, false}, {"", false}, {"AVX2", true}, {"neon", true}, {"avx2 ", true}};
+  for (isaPath p : kIsaPaths) cases.push_back({isaPathName(p), !cpuHas(p)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request ? c.request : "(none)");
+    std::string note = "old";
+    const isaPath got = requestedIsaPath(c.request, note);
+    EXPECT_TRUE(cpuHas(got));
+    const bool named = c.request && *c.request;
+    if (named && !c.noted) {
+      EXPECT_STREQ(isaPathName(got), c.request);
+    } else {
+      EXPECT_EQ(got, best);
+    }
+    EXPECT_EQ(note.empty(), !c.noted) << note;
+    if (c.noted) {
+      EXPECT_EQ(note.rfind(std::string("zuno: ZUNO_ISA=") + c.request, 0), 0u) << note;
+    }
+  }
+}
