@@ -111,18 +111,15 @@ void fastSearchBig(benchmark::State& state) {
 }
 BENCHMARK(fastSearchBig)->ArgName("Mentries")->Arg(1)->Arg(4)->Arg(16)->Arg(60)->Iterations(300)->Repetitions(2)->Unit(benchmark::kMillisecond);
 
-// The same searches of case `c` on two seen sets in turn, ask(k) called
-// before set k's search (a switch that sets them apart), so that both see the
-// same machine: ns per judged candidate of each.
-template <class Ask>
-std::array<double, 2> inTurn(benchmark::State& state, const benchCase& c, seenSet (&sets)[2], long long budget, Ask ask) {
+// The same searches of case `c` on two seen sets in turn (sets that differ in
+// their options), so that both see the same machine: ns per judged candidate of each.
+std::array<double, 2> inTurn(benchmark::State& state, const benchCase& c, seenSet (&sets)[2], long long budget) {
   mtBatch rng[2];
   budgetClock clock(budget);
   long long judged[2] = {0, 0};
   double seconds[2] = {0, 0};
   for (auto _ : state) {
     for (int k = 0; k < 2; ++k) {
-      ask(k);
       const auto t0 = std::chrono::steady_clock::now();
       judged[k] += searchOnBudget(c, sets[k], rng[k], clock);
       seconds[k] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -138,13 +135,13 @@ void hugeAgainstSmall(benchmark::State& state) {
   const size_t entries = static_cast<size_t>(state.range(0)) * 1000000;
   seenSet sets[2];
   for (int k = 0; k < 2; ++k) {
-    seenSet::askHugePages(k == 0);
-    sets[k] = seenSet();
+    seenSet::options o;
+    o.hugePages = k == 0;
+    sets[k].setOptions(o);
     fillRandom(sets[k], entries);
     for (int i = 0; i < 10; ++i) sets[k].reserve(sets[k].ahead()); // all growth done before timing
   }
-  const auto ns = inTurn(state, c, sets, 8192, [](int k) { seenSet::askHugePages(k == 0); });
-  seenSet::askHugePages(true);
+  const auto ns = inTurn(state, c, sets, 8192);
   state.counters["hugeNs"] = ns[0];
   state.counters["smallNs"] = ns[1];
   state.counters["hugeMiB"] = hugeMiB();
@@ -317,14 +314,15 @@ void realSearchesHugeAgainstSmall(benchmark::State& state) {
   std::vector<long long> judged[2];
   for (auto _ : state) {
     seenSet seen[2];
+    seenSet::options small;
+    small.hugePages = false;
+    seen[1].setOptions(small);
     mtBatch rng[2];
     for (int press = 0; press < 30; ++press)
       for (int k = 0; k < 2; ++k) {
-        seenSet::askHugePages(k == 0);
         steadyMsClock clock;
         judged[k].push_back(searchSplit(c.rolls, c.bets, seen[k], rng[k], clock).judged);
       }
-    seenSet::askHugePages(true);
   }
   for (int k = 0; k < 2; ++k) {
     const char* name = k == 0 ? "huge" : "small";
@@ -477,18 +475,58 @@ void filterAtTheBound(benchmark::State& state) {
   const benchCase c = makeCase(20);
   seenSet sets[2];
   for (int k = 0; k < 2; ++k) {
-    seenSet::askFilter(k == 0);
+    seenSet::options o;
+    o.filter = k == 0;
+    sets[k].setOptions(o);
     mtBatch other = fillToTheBound(c, sets[k]);
     budgetClock fill(size_t{8} << 20);
     for (int i = 0; i < 10; ++i) searchOnBudget(c, sets[k], other, fill); // the filter's build
   }
-  const auto ns = inTurn(state, c, sets, size_t{1} << 20, [](int k) { seenSet::askFilter(k == 0); });
-  seenSet::askFilter(true);
+  const auto ns = inTurn(state, c, sets, size_t{1} << 20);
   state.counters["filterNs"] = ns[0];
   state.counters["noFilterNs"] = ns[1];
   state.counters["filterMiB"] = static_cast<double>(sets[0].bytes() - sets[1].bytes()) / (1 << 20);
 }
 BENCHMARK(filterAtTheBound)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// At the bound, behind the complete filter: the filter asked for a run of
+// candidates at a time against one candidate at a time, on one filled set and
+// its copy, the same stream, presses on the real clock in turn (u = 20): the
+// median judged per press of each over 40 presses, their ratio, and ns per
+// judged candidate of searches of a fixed number of candidates in turn.
+void filterRunsAtTheBound(benchmark::State& state) {
+  const benchCase c = makeCase(20);
+  seenSet sets[2];
+  mtBatch other = fillToTheBound(c, sets[0]);
+  budgetClock fill(size_t{8} << 20);
+  for (int i = 0; i < 10 && !sets[0].filter().complete; ++i) searchOnBudget(c, sets[0], other, fill);
+  sets[1] = sets[0];
+  seenSet::options oneByOne;
+  oneByOne.filterRuns = false;
+  sets[1].setOptions(oneByOne);
+  std::vector<double> judged[2];
+  long long fixedJudged[2] = {0, 0};
+  double seconds[2] = {0, 0};
+  for (auto _ : state) {
+    mtBatch rng[2], fixedRng[2];
+    budgetClock fixed(size_t{1} << 20);
+    for (int press = 0; press < 40; ++press)
+      for (int k = 0; k < 2; ++k) {
+        steadyMsClock clock;
+        judged[k].push_back(static_cast<double>(searchSplit(c.rolls, c.bets, sets[k], rng[k], clock).judged));
+        const auto t0 = std::chrono::steady_clock::now();
+        fixedJudged[k] += searchOnBudget(c, sets[k], fixedRng[k], fixed);
+        seconds[k] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      }
+  }
+  state.counters["runsMedian"] = quantile(judged[0], 0.5);
+  state.counters["eachMedian"] = quantile(judged[1], 0.5);
+  state.counters["runs/each"] = quantile(judged[0], 0.5) / quantile(judged[1], 0.5);
+  state.counters["runsNs"] = 1e9 * seconds[0] / static_cast<double>(fixedJudged[0]);
+  state.counters["eachNs"] = 1e9 * seconds[1] / static_cast<double>(fixedJudged[1]);
+  state.counters["filterComplete"] = sets[0].filter().complete;
+}
+BENCHMARK(filterRunsAtTheBound)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(realSearches)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(realSearchesHugeAgainstSmall)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -2,14 +2,8 @@
 
 #include <exception>
 
-namespace {
-std::atomic<long> stopAtForTests{-1};
-} // namespace
-
-void growthThread::stopAtCheck(long check) { stopAtForTests = check; }
-
-bool growthThread::start(std::function<void()> work) {
-  stopAt_ = stopAtForTests;
+bool growthThread::start(std::function<void()> work, long stopAt) {
+  stopAt_ = stopAt;
   checks_ = 0;
   try {
     thread_ = std::thread(std::move(work));

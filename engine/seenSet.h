@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/seenGrowth.h"
+#include "engine/seenMemory.h"
 #include "engine/seenStash.h"
 
 // One of the seen set's 32 tables, in one of two layouts of 64-byte lines:
@@ -40,8 +41,8 @@ struct seenPart {
 // search, and clear() gives the memory back.
 //
 // Growth on the helper thread: every member waits for it to end (clear(),
-// assignment and the destructor stop it first), except ahead() and
-// sawSearch(), which only touch what the thread never reads.
+// assignment and the destructor stop it first), except ahead(), sawSearch()
+// and filterRuns(), which only touch what the thread never writes or reads.
 //
 // The code is in files by job: seenSet.cpp (the set's interface), seenTables.cpp
 // (the tables and their growth), seenStash.cpp, seenMemory.cpp (mapping and
@@ -60,21 +61,20 @@ public:
   // and of the room under the process's limits (see memoryLimits.h).
   static size_t defaultBound();
 
-  // Whether tables mapped from now on ask for huge pages once they are big
-  // (on by default; the benchmark compares).
-  static void askHugePages(bool on);
-
-  // Whether sets build their filter at the bound from now on (on by default;
-  // the benchmark compares).
-  static void askFilter(bool on);
-
-  // For tests: memory maps asked for from now on fail once `maps` more have
-  // succeeded (-1: never).
-  static void refuseMapsAfter(long maps);
-  // For tests: growth started by growAhead() from now on stops at its
-  // `check`-th check for a stop (counted from 0), as if clear() had come just
-  // then, and not before (-1: when clear() comes).
-  static void stopGrowthAtCheck(long check) { growthThread::stopAtCheck(check); }
+  // What the benchmark compares and what tests make happen, given to one set.
+  struct options {
+    bool hugePages = true;  // tables and the stash mapped from now on ask for huge pages once big
+    bool filter = true;     // the filter at the bound is built
+    bool filterRuns = true; // the search asks the filter for a run of candidates at a time, else one by one
+    long mapsAllowed = -1;  // for tests: memory maps from now on fail once this many more have succeeded (-1: never)
+    // For tests: growth started by growAhead() from now on stops at its
+    // stopGrowthAtCheck-th check for a stop (counted from 0), as if clear()
+    // had come just then, and not before (-1: when clear() comes).
+    long stopGrowthAtCheck = -1;
+  };
+  // (A copy of a set takes its options.)
+  void setOptions(const options& o);
+  bool filterRuns() const { return options_.filterRuns; } // for the search paths
 
   static constexpr size_t kAhead = size_t{4} << 20;
 
@@ -184,6 +184,8 @@ private:
   bool stopped() const { return growth_.stopped(); }
 
   seenPart parts_[kParts];
+  options options_;
+  mapRules rules_; // options_'s hugePages and what is left of mapsAllowed
   size_t filterBytes() const { return size_t{compactMax_} * 256; } // a sixteenth of the bound
   bool filterDue() const;
   void buildFilter(double msLeft);

@@ -103,7 +103,7 @@ uint32_t seenSet::linesFor(size_t entries) const {
 template <class Place>
 bool seenSet::moveWide(int i, size_t room, uint32_t lines, bool compact, bool populateNow, Place place) {
   seenPart& p = parts_[i];
-  char* m = mapRegion(room, compact);
+  char* m = mapRegion(room, compact, rules_);
   if (!m) return false;
   seenPart grown = tableIn(m, room, lines, compact, p);
   bool moved = !populateNow || populate(m, size_t{lines} * kLineBytes, [this] { return stopped(); });
@@ -196,7 +196,7 @@ void seenSet::growAhead() {
   settled();
   const size_t more = ahead_;
   if (!growthDue(more, true) && !filterDue()) return; // most searches: no thread to start
-  growth_.start([this, more] { grow(more, true); });
+  growth_.start([this, more] { grow(more, true); }, options_.stopGrowthAtCheck);
 }
 
 namespace {
@@ -274,14 +274,8 @@ void seenSet::grow(size_t more, bool idle) {
 
 // Once every table is as big as it may be: until then a table's growth would
 // have to move its keys' bits along.
-namespace {
-std::atomic<bool> filterWanted{true};
-} // namespace
-
-void seenSet::askFilter(bool on) { filterWanted = on; }
-
 bool seenSet::filterDue() const {
-  if (!compactMax_ || filtered_ > kParts || !filterWanted) return false;
+  if (!compactMax_ || filtered_ > kParts || !options_.filter) return false;
   for (const seenPart& p : parts_)
     if (!p.compact || p.lineMask + 1 < compactMax_) return false;
   return true;
@@ -296,7 +290,7 @@ void seenSet::buildFilter(double msLeft) {
   };
   if (!filter_.words) {
     const size_t bytes = filterBytes();
-    char* m = mapRegion(bytes, false);
+    char* m = mapRegion(bytes, false, rules_);
     if (!m) return;
     if (!populate(m, bytes, [this] { return stopped(); })) {
       munmap(m, bytes);
@@ -355,7 +349,7 @@ void seenSet::clear() {
       // zeroing the old one would cost a few ms at the bound, and giving its
       // pages back takes the kernel about 80 ms a gigabyte.
       tails[count++] = {reinterpret_cast<char*>(p.lines), p.mapped};
-      char* m = mapRegion(size_t{keep} * kLineBytes, false);
+      char* m = mapRegion(size_t{keep} * kLineBytes, false, rules_);
       p = m ? tableIn(m, size_t{keep} * kLineBytes, keep, false, seenPart{}) : seenPart{};
     }
     p.used = 0;

@@ -132,7 +132,9 @@ TEST(SeenSet, GoesOnWithoutRecordingWhenMemoryIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.maps) + " maps allowed" + (c.crowded ? ", crowded" : ""));
     seenSet s(size_t{1} << 30, 1000);
-    seenSet::refuseMapsAfter(c.maps);
+    seenSet::options refusing;
+    refusing.mapsAllowed = c.maps;
+    s.setOptions(refusing);
     std::mt19937_64 g(19);
     std::unordered_set<uint64_t> offered, recorded;
     for (int i = 0; i < (c.crowded ? 1900000 : 200000); ++i) {
@@ -143,7 +145,7 @@ TEST(SeenSet, GoesOnWithoutRecordingWhenMemoryIsRefused) {
       ASSERT_EQ(s.insert(k), recorded.count(k) == 0) << k;
       if (s.contains(k)) recorded.insert(k);
     }
-    seenSet::refuseMapsAfter(-1);
+    s.setOptions({});
     EXPECT_EQ(s.size(), recorded.size());
     EXPECT_EQ(recorded.size() < offered.size(), c.maps < 1000) << recorded.size();
     size_t found = 0;
@@ -232,10 +234,12 @@ TEST(SeenSet, ClearStopsGrowthUnderWay) {
     std::mt19937_64 g(31);
     for (int i = 0; i < 1900000; ++i) s.insert(keyAt(i % 8 == 0, static_cast<uint32_t>(g())));
     s.sawSearch(size_t{8} << 20); // enough ahead that every table grows
-    seenSet::stopGrowthAtCheck(check);
+    seenSet::options stopping;
+    stopping.stopGrowthAtCheck = check;
+    s.setOptions(stopping);
     s.growAhead();
     s.clear();
-    seenSet::stopGrowthAtCheck(-1);
+    s.setOptions({});
     EXPECT_EQ(s.size(), 0u);
     std::unordered_set<uint64_t> plain;
     for (int i = 0; i < 100000; ++i) {

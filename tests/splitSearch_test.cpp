@@ -389,14 +389,15 @@ TEST_P(SplitSearchOnPath, GoesOnWhenTheSeenSetGetsNoMemory) {
     seenSet seen(seenSet::defaultBound(), 1);
     mtBatch rng;
     readClock clock(0.5);
-    seenSet::refuseMapsAfter(maps);
+    seenSet::options refusing;
+    refusing.mapsAllowed = maps;
+    seen.setOptions(refusing);
     long long judged = 0;
     for (int press = 0; press < 100; ++press) {
       const splitChoice choice = searchSplit(rolls, bets, seen, rng, clock);
       ASSERT_NE(choice.cnj, 0u) << press;
       judged += choice.judged;
     }
-    seenSet::refuseMapsAfter(-1);
     EXPECT_EQ(seen.size() == 0, maps == 0) << seen.size();
     EXPECT_LT(seen.size(), static_cast<size_t>(judged));
   }
@@ -481,28 +482,23 @@ const setsAtTheBound& atTheBound() {
       const uint64_t key = seenSet::unmix(part << 32 | v);
       if (__builtin_popcountll(key) != 18) s->insert(key);
     };
-    // Tables as big as they may be: once all are, the idle time builds the filter.
-    const auto atMost = [&] {
-      int n = 0;
-      for (int i = 0; i < seenSet::kParts; ++i)
-        n += s->parts()[i].compact && s->parts()[i].lineMask + 1 >= seenSet::kCompactLines;
-      return n;
-    };
-    std::unique_ptr<seenSet> before; // the set before the last idle time, once most tables are at their most
+    std::unique_ptr<seenSet> before; // the set before the last idle time
     for (int round = 0; round < 200 && !s->filter().complete; ++round) {
       for (int i = 0; i < 500000; ++i) other(fill() % seenSet::kParts, static_cast<uint32_t>(fill()));
       s->sawSearch(250000);
-      if (!s->filter().words && atMost() >= seenSet::kParts / 2) before = std::make_unique<seenSet>(*s);
+      if (!s->filter().words) before = std::make_unique<seenSet>(*s);
       s->growAhead();
       if (!before || !s->filter().words || building) continue;
       // The idle time that started the filter again, on a copy, stopped
       // partway through the tables (a later idle time goes on from there).
-      for (long check = 30; !building && check < 200; ++check) {
+      for (long check = 30; !building && check < 2000; check += 8) { // the tables give some 32 checks
         auto* copy = new seenSet(*before);
-        seenSet::stopGrowthAtCheck(check);
+        seenSet::options stopping;
+        stopping.stopGrowthAtCheck = check;
+        copy->setOptions(stopping);
         copy->growAhead();
         const seenSet::filterView f = copy->filter();
-        seenSet::stopGrowthAtCheck(-1);
+        copy->setOptions({});
         if (f.words && !f.complete) building = copy;
         else delete copy;
       }
@@ -555,19 +551,27 @@ long long pressesBehindAFilter(seenSet& seen, referenceSeen& plainSeen, size_t& 
 // The same at the seen set's bound, behind its filter: candidates of a full
 // table whose filter bit is clear are judged new without a look at the lines,
 // the others are looked up as before.
+// The filter is asked a run of candidates at a time, or (as the benchmark
+// compares) one at a time.
 TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchBehindTheFilter) {
   ASSERT_TRUE(atTheBound().complete->filter().complete);
-  seenSet seen(*atTheBound().complete);
-  referenceSeen plainSeen;
-  size_t sizeBefore = 0;
-  const long long judgedInFull = pressesBehindAFilter(seen, plainSeen, sizeBefore);
-  ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(seen.filter().complete);
-  // What the full tables could not take is all the set missed.
-  size_t missed = 0;
-  for (const auto& entry : plainSeen) missed += !seen.contains(maskOf(entry.first));
-  EXPECT_EQ(seen.size() - sizeBefore + missed, plainSeen.size() - 4000);
-  EXPECT_GT(missed, static_cast<size_t>(judgedInFull / 16));
+  for (bool runs : {true, false}) {
+    SCOPED_TRACE(runs ? "a run at a time" : "one at a time");
+    seenSet seen(*atTheBound().complete);
+    seenSet::options o;
+    o.filterRuns = runs;
+    seen.setOptions(o);
+    referenceSeen plainSeen;
+    size_t sizeBefore = 0;
+    const long long judgedInFull = pressesBehindAFilter(seen, plainSeen, sizeBefore);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(seen.filter().complete);
+    // What the full tables could not take is all the set missed.
+    size_t missed = 0;
+    for (const auto& entry : plainSeen) missed += !seen.contains(maskOf(entry.first));
+    EXPECT_EQ(seen.size() - sizeBefore + missed, plainSeen.size() - 4000);
+    EXPECT_GT(missed, static_cast<size_t>(judgedInFull / 16));
+  }
 }
 
 // The same while the filter is being built: the keys recorded set their bits
