@@ -489,45 +489,6 @@ void filterAtTheBound(benchmark::State& state) {
 }
 BENCHMARK(filterAtTheBound)->Iterations(40)->Unit(benchmark::kMillisecond);
 
-// At the bound, behind the complete filter: the filter asked for a run of
-// candidates at a time against one candidate at a time, on one filled set and
-// its copy, the same stream, presses on the real clock in turn (u = 20): the
-// median judged per press of each over 40 presses, their ratio, and ns per
-// judged candidate of searches of a fixed number of candidates in turn.
-void filterRunsAtTheBound(benchmark::State& state) {
-  const benchCase c = makeCase(20);
-  seenSet sets[2];
-  mtBatch other = fillToTheBound(c, sets[0]);
-  budgetClock fill(size_t{8} << 20);
-  for (int i = 0; i < 10 && !sets[0].filter().complete; ++i) searchOnBudget(c, sets[0], other, fill);
-  sets[1] = sets[0];
-  seenSet::options oneByOne;
-  oneByOne.filterRuns = false;
-  sets[1].setOptions(oneByOne);
-  std::vector<double> judged[2];
-  long long fixedJudged[2] = {0, 0};
-  double seconds[2] = {0, 0};
-  for (auto _ : state) {
-    mtBatch rng[2], fixedRng[2];
-    budgetClock fixed(size_t{1} << 20);
-    for (int press = 0; press < 40; ++press)
-      for (int k = 0; k < 2; ++k) {
-        steadyMsClock clock;
-        judged[k].push_back(static_cast<double>(searchSplit(c.rolls, c.bets, sets[k], rng[k], clock).judged));
-        const auto t0 = std::chrono::steady_clock::now();
-        fixedJudged[k] += searchOnBudget(c, sets[k], fixedRng[k], fixed);
-        seconds[k] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      }
-  }
-  state.counters["runsMedian"] = quantile(judged[0], 0.5);
-  state.counters["eachMedian"] = quantile(judged[1], 0.5);
-  state.counters["runs/each"] = quantile(judged[0], 0.5) / quantile(judged[1], 0.5);
-  state.counters["runsNs"] = 1e9 * seconds[0] / static_cast<double>(fixedJudged[0]);
-  state.counters["eachNs"] = 1e9 * seconds[1] / static_cast<double>(fixedJudged[1]);
-  state.counters["filterComplete"] = sets[0].filter().complete;
-}
-BENCHMARK(filterRunsAtTheBound)->Iterations(1)->Unit(benchmark::kMillisecond);
-
 BENCHMARK(realSearches)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(realSearchesHugeAgainstSmall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(searchesToTheBound)->Iterations(1)->Unit(benchmark::kMillisecond);

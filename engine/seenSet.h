@@ -41,8 +41,8 @@ struct seenPart {
 // search, and clear() gives the memory back.
 //
 // Growth on the helper thread: every member waits for it to end (clear(),
-// assignment and the destructor stop it first), except ahead(), sawSearch()
-// and filterRuns(), which only touch what the thread never writes or reads.
+// assignment and the destructor stop it first), except ahead() and
+// sawSearch(), which only touch what the thread never reads.
 //
 // The code is in files by job: seenSet.cpp (the set's interface), seenTables.cpp
 // (the tables and their growth), seenStash.cpp, seenMemory.cpp (mapping and
@@ -65,7 +65,6 @@ public:
   struct options {
     bool hugePages = true;  // tables and the stash mapped from now on ask for huge pages once big
     bool filter = true;     // the filter at the bound is built
-    bool filterRuns = true; // the search asks the filter for a run of candidates at a time, else one by one
     long mapsAllowed = -1;  // for tests: memory maps from now on fail once this many more have succeeded (-1: never)
     // For tests: growth started by growAhead() from now on stops at its
     // stopGrowthAtCheck-th check for a stop (counted from 0), as if clear()
@@ -74,7 +73,6 @@ public:
   };
   // (A copy of a set takes its options.)
   void setOptions(const options& o);
-  bool filterRuns() const { return options_.filterRuns; } // for the search paths
 
   static constexpr size_t kAhead = size_t{4} << 20;
 

@@ -551,27 +551,19 @@ long long pressesBehindAFilter(seenSet& seen, referenceSeen& plainSeen, size_t& 
 // The same at the seen set's bound, behind its filter: candidates of a full
 // table whose filter bit is clear are judged new without a look at the lines,
 // the others are looked up as before.
-// The filter is asked a run of candidates at a time, or (as the benchmark
-// compares) one at a time.
 TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchBehindTheFilter) {
   ASSERT_TRUE(atTheBound().complete->filter().complete);
-  for (bool runs : {true, false}) {
-    SCOPED_TRACE(runs ? "a run at a time" : "one at a time");
-    seenSet seen(*atTheBound().complete);
-    seenSet::options o;
-    o.filterRuns = runs;
-    seen.setOptions(o);
-    referenceSeen plainSeen;
-    size_t sizeBefore = 0;
-    const long long judgedInFull = pressesBehindAFilter(seen, plainSeen, sizeBefore);
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(seen.filter().complete);
-    // What the full tables could not take is all the set missed.
-    size_t missed = 0;
-    for (const auto& entry : plainSeen) missed += !seen.contains(maskOf(entry.first));
-    EXPECT_EQ(seen.size() - sizeBefore + missed, plainSeen.size() - 4000);
-    EXPECT_GT(missed, static_cast<size_t>(judgedInFull / 16));
-  }
+  seenSet seen(*atTheBound().complete);
+  referenceSeen plainSeen;
+  size_t sizeBefore = 0;
+  const long long judgedInFull = pressesBehindAFilter(seen, plainSeen, sizeBefore);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(seen.filter().complete);
+  // What the full tables could not take is all the set missed.
+  size_t missed = 0;
+  for (const auto& entry : plainSeen) missed += !seen.contains(maskOf(entry.first));
+  EXPECT_EQ(seen.size() - sizeBefore + missed, plainSeen.size() - 4000);
+  EXPECT_GT(missed, static_cast<size_t>(judgedInFull / 16));
 }
 
 // The same while the filter is being built: the keys recorded set their bits
