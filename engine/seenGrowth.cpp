@@ -2,7 +2,7 @@
 
 #include <exception>
 
-bool growthThread::start(std::function<void()> work, long stopAt) {
+bool helperThread::start(std::function<void()> work, long stopAt) {
   stopAt_ = stopAt;
   checks_ = 0;
   try {
@@ -14,13 +14,13 @@ bool growthThread::start(std::function<void()> work, long stopAt) {
   }
 }
 
-void growthThread::finish() {
+void helperThread::finish() {
   if (!thread_.joinable()) return;
   thread_.join();
   stopAt_ = -1;
 }
 
-void growthThread::cancel() {
+void helperThread::cancel() {
   stop_ = true;
   finish();
   stop_ = false;
@@ -28,7 +28,7 @@ void growthThread::cancel() {
 
 // stopAt_ and checks_ change only while no work runs (start, finish), or on
 // the work's own thread.
-bool growthThread::stopped() {
+bool helperThread::stopped() {
   if (stopAt_ >= 0) return checks_++ >= stopAt_;
   return stop_.load(std::memory_order_relaxed);
 }

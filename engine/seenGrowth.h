@@ -1,17 +1,18 @@
 #pragma once
-// The seen set's growth ahead of need on a helper thread, in the idle time
-// after a search: one piece of work at a time, joined before the set is used
-// again.
+// A helper thread of the seen set: its growth ahead of need in the idle time
+// after a search (joined before the set is used again), or the pages a clear
+// gave up (joined by the next clear). One piece of work at a time, owned by
+// the set and joined, never detached.
 #include <atomic>
 #include <functional>
 #include <thread>
 
-class growthThread {
+class helperThread {
 public:
-  growthThread() = default;
-  growthThread(const growthThread&) = delete;
-  growthThread& operator=(const growthThread&) = delete;
-  ~growthThread() { cancel(); }
+  helperThread() = default;
+  helperThread(const helperThread&) = delete;
+  helperThread& operator=(const helperThread&) = delete;
+  ~helperThread() { cancel(); }
 
   // Runs work() on a new thread. REQUIRES: nothing running (finish() first).
   // False, and nothing run, when there is no thread to be had. `stopAt`

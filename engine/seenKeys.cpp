@@ -6,28 +6,6 @@
 
 uint64_t seenSet::mix(uint64_t key) { return mixKey(key); }
 
-namespace {
-uint64_t unshiftRight(uint64_t x, int s, uint64_t mask) {
-  uint64_t y = x;
-  for (int i = 0; i < 37; i += s) y = x ^ (y >> s);
-  return y & mask;
-}
-uint64_t inverseOdd(uint64_t a) { // Newton: each step doubles the correct low bits
-  uint64_t x = a;
-  for (int i = 0; i < 6; ++i) x *= 2 - a * x;
-  return x;
-}
-} // namespace
-
-uint64_t seenSet::unmix(uint64_t h) {
-  uint64_t x = h & kKeyMask;
-  x = unshiftRight(x, 19, kKeyMask);
-  x = (x * inverseOdd(kMixMul2)) & kKeyMask;
-  x = unshiftRight(x, 17, kKeyMask);
-  x = (x * inverseOdd(kMixMul1)) & kKeyMask;
-  return unshiftRight(x, 18, kKeyMask);
-}
-
 const seenPart* seenSet::parts() const {
   settled();
   return parts_;

@@ -44,10 +44,11 @@ struct seenPart {
 // assignment and the destructor stop it first), except ahead() and
 // sawSearch(), which only touch what the thread never reads.
 //
-// The code is in files by job: seenSet.cpp (the set's interface), seenTables.cpp
-// (the tables and their growth), seenStash.cpp, seenMemory.cpp (mapping and
-// huge pages), seenGrowth.cpp (the helper thread); seenLine.h holds the key
-// mixing, lookup and insert that the search paths share.
+// The code is in files by job: seenSet.cpp (the set's interface), seenKeys.cpp
+// (its keys' insert and lookup), seenTables.cpp (the tables and their growth),
+// seenFilter.cpp, seenStash.cpp, seenMemory.cpp (mapping and huge pages),
+// seenGrowth.cpp (the helper threads); seenLine.h holds the key mixing,
+// lookup and insert that the search paths share.
 class seenSet {
 public:
   static constexpr int kSlotsPerLine = 16;      // wide layout
@@ -153,9 +154,8 @@ public:
   // The tables, for tests.
   const seenPart* parts() const;
 
-  // The key mixing, a bijection on 37 bits (mixKey in seenLine.h), and its inverse.
+  // The key mixing, a bijection on 37 bits (mixKey in seenLine.h).
   static uint64_t mix(uint64_t key);
-  static uint64_t unmix(uint64_t h);
 
 private:
 
@@ -197,5 +197,7 @@ private:
   filterView filter_{nullptr, 64, false};
   size_t filterMapped_ = 0;
   int filtered_ = 0; // tables whose keys are in the filter (kParts + 1: the stash's too)
-  mutable growthThread growth_;
+  mutable helperThread growth_;
+  // Gives the old pages back after clear(); joined by the next clear() and the destructor.
+  helperThread unmapping_;
 };

@@ -5,6 +5,8 @@
 #include <random>
 #include <unordered_set>
 
+#include "tests/engineTools.h"
+
 namespace {
 constexpr uint64_t kKeys = (uint64_t{1} << 37) - 1;
 }
@@ -14,7 +16,7 @@ TEST(SeenSet, MixIsABijectionOn37Bits) {
   for (int i = 0; i < 100000; ++i) {
     const uint64_t k = g() & kKeys;
     ASSERT_LE(seenSet::mix(k), kKeys);
-    ASSERT_EQ(seenSet::unmix(seenSet::mix(k)), k) << k;
+    ASSERT_EQ(unmix(seenSet::mix(k)), k) << k;
   }
 }
 
@@ -24,7 +26,7 @@ TEST(SeenSet, AgreesWithAPlainSet) {
   std::vector<uint64_t> keys;
   std::mt19937_64 g(11);
   for (int i = 0; i < 300000; ++i) keys.push_back(g() & (i % 2 ? kKeys : 0xfffff));
-  for (uint64_t part = 0; part < 32; ++part) keys.push_back(seenSet::unmix(part << 32));
+  for (uint64_t part = 0; part < 32; ++part) keys.push_back(unmix(part << 32));
   for (int i = 0; i < 1000; ++i) keys.push_back(keys[g() % keys.size()]);
 
   seenSet fast;
@@ -40,7 +42,7 @@ TEST(SeenSet, AgreesWithAPlainSet) {
 TEST(SeenSet, ClearEmptiesIt) {
   seenSet s;
   std::vector<uint64_t> keys;
-  for (uint64_t part = 0; part < 32; ++part) keys.push_back(seenSet::unmix(part << 32));
+  for (uint64_t part = 0; part < 32; ++part) keys.push_back(unmix(part << 32));
   std::mt19937_64 g(3);
   for (int i = 0; i < 50000; ++i) keys.push_back(g() & kKeys);
   for (uint64_t k : keys) s.insert(k);
@@ -116,7 +118,7 @@ TEST(SeenSet, BigTablesHoldKeysAndGoBackOnClear) {
 
 namespace {
 // A key that lands in table `part` with stored bits v.
-uint64_t keyAt(uint64_t part, uint32_t v) { return seenSet::unmix(part << 32 | v); }
+uint64_t keyAt(uint64_t part, uint32_t v) { return unmix(part << 32 | v); }
 } // namespace
 
 // When the system refuses memory, at the first table or at any later growth

@@ -10,6 +10,7 @@
 
 #include "engine/bets.h"
 #include "chart/ohlcs.h"
+#include "tests/engineTools.h"
 #include "tests/onPath.h"
 #include "tests/referenceSearch.h"
 
@@ -435,7 +436,7 @@ TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchOnCompactLines) {
   const uint32_t limit = seen.parts()[0].limit;
   for (uint64_t part : {0, 1})
     while (seen.parts()[part].used < limit - (part ? 64 : 300))
-      addOther(seenSet::unmix(part << 32 | (fill() & (fill() % 50 ? ~0u : 0xffff0000u))));
+      addOther(unmix(part << 32 | (fill() & (fill() % 50 ? ~0u : 0xffff0000u))));
   mtBatch ahead;
   for (int c = 0; c < 20000; ++c) {
     const uint64_t set = drawSet(ahead);
@@ -446,7 +447,7 @@ TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchOnCompactLines) {
     if (c % 3 != 0) continue;
     const uint64_t h = seenSet::mix(set);
     for (int k = 0; k < seenSet::kRemaindersPerLine; ++k) {
-      const uint64_t other = seenSet::unmix((h & ~uint64_t{0xffff}) | (1 + fill() % 0xfffe));
+      const uint64_t other = unmix((h & ~uint64_t{0xffff}) | (1 + fill() % 0xfffe));
       if (other != set) addOther(other);
     }
   }
@@ -479,7 +480,7 @@ const setsAtTheBound& atTheBound() {
     seenSet* building = nullptr;
     std::mt19937_64 fill(59);
     const auto other = [&](uint64_t part, uint32_t v) {
-      const uint64_t key = seenSet::unmix(part << 32 | v);
+      const uint64_t key = unmix(part << 32 | v);
       if (__builtin_popcountll(key) != 18) s->insert(key);
     };
     std::unique_ptr<seenSet> before; // the set before the last idle time
@@ -531,7 +532,7 @@ long long pressesBehindAFilter(seenSet& seen, referenceSeen& plainSeen, size_t& 
   std::mt19937 fill(67);
   for (uint64_t part : {0, 1, 2, 3})
     while (seen.parts()[part].used < seen.parts()[part].limit) {
-      const uint64_t key = seenSet::unmix(part << 32 | (fill() & (fill() % 50 ? ~0u : 0xffff0000u)));
+      const uint64_t key = unmix(part << 32 | (fill() & (fill() % 50 ? ~0u : 0xffff0000u)));
       if (__builtin_popcountll(key) != 18) seen.insert(key);
     }
   sizeBefore = seen.size();
