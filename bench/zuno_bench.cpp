@@ -347,18 +347,19 @@ void pressLatency(benchmark::State& state) {
   const benchCase c = makeCase(20);
   const int presses = static_cast<int>(state.range(0));
   const auto gap = std::chrono::milliseconds(state.range(1));
-  std::vector<double> ms, beforeClock;
+  std::vector<double> ms, beforeClock, judged;
   for (auto _ : state) {
     seenSet seen;
     mtBatch rng;
     ms.clear();
     beforeClock.clear();
+    judged.clear();
     for (int press = 0; press < presses; ++press) {
       steadyMsClock clock;
       const auto t0 = std::chrono::steady_clock::now();
       auto started = t0;
-      benchmark::DoNotOptimize(
-          searchSplit(c.rolls, c.bets, seen, rng, clock, [&] { started = std::chrono::steady_clock::now(); }).cnj);
+      judged.push_back(static_cast<double>(
+          searchSplit(c.rolls, c.bets, seen, rng, clock, [&] { started = std::chrono::steady_clock::now(); }).judged));
       ms.push_back(msDouble(std::chrono::steady_clock::now() - t0).count());
       beforeClock.push_back(msDouble(started - t0).count());
       std::this_thread::sleep_until(t0 + gap);
@@ -372,8 +373,13 @@ void pressLatency(benchmark::State& state) {
   // Of that, the wait before the search's clock starts (growth not done in the idle time).
   state.counters["maxBeforeClockMs"] = quantile(beforeClock, 1.0);
   state.counters["over250"] = static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double t) { return t > 250; }));
+  // Judged per press: the median, and the fewest after the third against it
+  // (a press whose growth ahead of need did not finish in the gap before it).
+  state.counters["judgedMedian"] = quantile(judged, 0.5);
+  state.counters["leastAfterThird/median"] =
+      *std::min_element(judged.begin() + 3, judged.end()) / quantile(judged, 0.5);
 }
-BENCHMARK(pressLatency)->ArgNames({"presses", "gapMs"})->Args({60, 700})->Args({250, 700})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(pressLatency)->ArgNames({"presses", "gapMs"})->Args({60, 700})->Args({250, 700})->Args({60, 300})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // What one prefetched random read of a table of `mib` MiB costs now, in ns,
 // each read after a little work as a search's lookups come (see memoryProbe).
