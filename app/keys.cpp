@@ -2,7 +2,6 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Help_View.H>
-#include <FL/x.H>
 
 #include <string>
 
@@ -68,36 +67,6 @@ void zunoWindow::copy() {
     return;
   }
   Fl::copy(text.data(), static_cast<int>(text.size()), 1);
-}
-
-void zunoWindow::paste() {
-  if (AppOwnsClipboard()) {
-    Fl::paste(*this, 1); // served from memory, as FL_PASTE
-    return;
-  }
-  pasteSelection("CLIPBOARD", CurrentTime);
-}
-
-// What a paste or a drop offers, read whole by the program's own reader, then
-// pasted; or why nothing was.
-void zunoWindow::pasteSelection(const char* selection, unsigned long time) {
-  std::string text;
-  switch (AppSelectionText(selection, time, kMaxInputBytes, text, 3.0)) {
-  case selectionText::whole:
-    act([&] { return session_.paste(text.data(), text.size()); });
-    break;
-  case selectionText::noMemory:
-    act([&] { return session_.notPasted("not enough memory"); });
-    break;
-  case selectionText::tooLong:
-    act([&] { return session_.notPasted(std::string("the text is larger than ") + kMaxInputText); });
-    break;
-  case selectionText::none:
-    act([&] {
-      return session_.notPasted(std::string("the ") + (time == CurrentTime ? "clipboard" : "drop") + " holds no text");
-    });
-    break;
-  }
 }
 
 bool zunoWindow::controlKey(int key, int state) {
@@ -186,6 +155,8 @@ bool zunoWindow::takeKey() {
 // modal window (Help, Tip's address) is open, which takes them as before.
 int zunoWindow::keysDispatch(int event, Fl_Window* window) {
   auto* main = window ? dynamic_cast<zunoWindow*>(window->top_window()) : nullptr;
+  int held = 0;
+  if (main && main->transferDispatch(event, held)) return held; // drops.cpp
   if (main && !Fl::modal()) {
     if (event == FL_KEYBOARD && main->takeKey()) return 1;
     if (event == FL_KEYUP && Fl::event_key() == FL_Control_L && main->controlChord_) {
@@ -195,25 +166,4 @@ int zunoWindow::keysDispatch(int event, Fl_Window* window) {
     if (event == FL_PUSH) main->enterWaiting(); // a click comes after what was typed before it
   }
   return Fl::handle_(event, window);
-}
-
-int zunoWindow::handle(int event) {
-  switch (event) {
-  case FL_DND_ENTER:
-  case FL_DND_DRAG:
-    Fl::belowmouse(this); // the drop's text then comes here as FL_PASTE
-    return 1;
-  case FL_DND_LEAVE:
-    return 1;
-  case FL_DND_RELEASE:
-    // Read here, while the source still serves it: FLTK's own transfer loses
-    // parts of a long text. Returning 0 makes FLTK end the drop at once.
-    pasteSelection("XdndSelection", fl_event_time);
-    return 0;
-  case FL_PASTE: // our own clipboard, served from memory
-    act([&] { return session_.paste(Fl::event_text(), static_cast<size_t>(Fl::event_length())); });
-    return 1;
-  default:
-    return Fl_Double_Window::handle(event);
-  }
 }

@@ -4,13 +4,16 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Help_View.H>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <new>
 #include <system_error>
 #include <string>
 #include <vector>
 
+#include "gui/display.h"
 #include "gui/fl.h"
 #include "gui/ohlcGlWindow.h"
 #include "gui/scale.h"
@@ -45,10 +48,8 @@ zunoWindow::zunoWindow(zunoSession& session)
                 "Release left Ctrl, then press three times: a projection.");
   btcima = new Fl_Button(0, 0, 0, 0, "@8UpArrow");
   btcima->callback(up);
-  btcima->tooltip("Keep the bets on the charted side of the split (the number says how many). Keys: Up, keypad /");
   btbaixo = new Fl_Button(0, 0, 0, 0, "@2DnArrow");
   btbaixo->callback(down);
-  btbaixo->tooltip("Keep the bets on the other side (the number says how many). Keys: Down, keypad *");
   btseg = new Fl_Button(0, 0, 0, 0);
   btseg->callback(seek);
   btseg->tooltip("Show another split of the same bets. Keys: M, keypad +");
@@ -118,19 +119,39 @@ void zunoWindow::placeWidgets() {
   for (int i = 0; i < children(); ++i) child(i)->labelsize(FL_NORMAL_SIZE);
 }
 
-void zunoWindow::applyScale(double scale) {
+namespace {
+std::vector<screenRect> rects(const std::vector<int>& boxes) {
+  std::vector<screenRect> out;
+  for (size_t i = 0; i + 3 < boxes.size(); i += 4) out.push_back({boxes[i], boxes[i + 1], boxes[i + 2], boxes[i + 3]});
+  return out;
+}
+} // namespace
+
+double zunoWindow::applyScale(double wanted) {
+  using namespace layout;
+  // The whole frame must fit its screen's work area. FLTK places the window
+  // inside the frame (the window manager draws the frame around it), shown or
+  // not yet, so the title bar is above and left of that place.
+  const std::vector<int> frame = AppFrameExtents(this); // left, right, top, bottom
+  const int frameW = frame[0] + frame[1], frameH = frame[2] + frame[3];
+  const int left = x() - frame[0], top = y() - frame[2];
+  const std::vector<screenRect> areas = rects(AppWorkAreas());
+  double scale = wanted;
+  if (!areas.empty()) {
+    const screenRect want{left, top, static_cast<int>(std::lround(winW * wanted)) + frameW,
+                          static_cast<int>(std::lround(winH * wanted)) + frameH};
+    scale = fitScale(wanted, winW, winH, frameW, frameH, areas[screenOf(want, areas)]);
+  }
   setGuiScale(scale);
   placeWidgets();
   flicon(this);
-  const int W = scaled(layout::winW), H = scaled(layout::winH);
-  std::vector<screenRect> screens;
-  const std::vector<int> boxes = AppScreens();
-  for (size_t i = 0; i + 3 < boxes.size(); i += 4) screens.push_back({boxes[i], boxes[i + 1], boxes[i + 2], boxes[i + 3]});
-  const screenRect at = pullInside({x(), y(), W, H}, screens);
+  const int W = scaled(winW), H = scaled(winH);
+  const screenRect at = pullInside({left, top, W + frameW, H + frameH}, areas);
   // With no resizable widget FLTK makes the new size both the least and the
   // most the window manager may give it.
-  resize(at.x, at.y, W, H);
+  resize(at.x + frame[0], at.y + frame[2], W, H);
   redraw();
+  return scale;
 }
 
 void zunoWindow::open() {
@@ -165,6 +186,9 @@ void zunoWindow::setArrows() {
     else b->deactivate();
   if (session_.middleActive()) btseg->activate();
   else btseg->deactivate();
+  // Renewed after every search: the numbers each side keeps.
+  btcima->copy_tooltip(session_.upTooltip().c_str());
+  btbaixo->copy_tooltip(session_.downTooltip().c_str());
   const std::string upText = session_.upLabel(), downText = session_.downLabel();
   if (upText.empty()) return; // no split drawn yet: the arrows keep their symbols
   btcima->copy_label(upText.c_str());
@@ -206,9 +230,20 @@ void zunoWindow::closeOrEscape(Fl_Widget* w, void*) {
   const bool escape = Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape;
   if (Fl::event() != FL_CLOSE && !escape) return;
   zunoWindow& window = of(w);
+  window.enterWaiting(); // a typed 1, 2 or 3 counts before the window goes
   const std::string question = window.session_.mayQuit();
   window.refresh(showColumn | showPanel); // the last save may have reloaded or failed
   if (!question.empty() && !flquit(question)) return;
   window.saveSettings();
   std::exit(0);
+}
+
+void zunoWindow::finishBeforeExit() {
+  const int waiting = typing_.complete();
+  try {
+    session_.finishBeforeExit(waiting);
+    saveSettings();
+  } catch (const std::exception&) {
+    // Out of memory at the very end: there is nothing left to try.
+  }
 }

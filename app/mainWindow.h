@@ -32,6 +32,11 @@ public:
   // takes most of start-up), kept above the others.
   void open();
 
+  // Finish before exit, when the program ends without being closed (a
+  // signal, the X server gone): the waiting digit entered, the results saved
+  // once more, the window's place kept. Nothing is asked, nothing drawn.
+  void finishBeforeExit();
+
   // Shows anew what an action of the session changed (a mask of `shown`).
   void refresh(unsigned what);
 
@@ -58,8 +63,10 @@ private:
   // Every widget's box and text size, from the layout at the current scale.
   void placeWidgets();
   // The scale (windowScale.cpp): the window grows or shrinks around its
-  // content, its top-left corner kept where the screen allows.
-  void applyScale(double scale);
+  // content, its top-left corner kept where the screen allows. Draws at the
+  // largest quarter up to `wanted` at which the window with its frame fits
+  // its screen's work area, and returns it.
+  double applyScale(double wanted);
   void rescale(int direction); // a quarter up (+1) or down (-1); 0: the scale not chosen
   void saveSettings();
   static void moveSettled(void* window);
@@ -73,8 +80,12 @@ private:
   void showWaiting();
   static void pauseEnds(void* window);
   void copy();
+  // Pastes and drops (drops.cpp): read while the window repaints, Escape cancels.
   void paste();
   void pasteSelection(const char* selection, unsigned long time);
+  // True when `event` is used up by a transfer under way (with `result` for
+  // FLTK); a drop is made the window's own wherever it lands.
+  bool transferDispatch(int event, int& result);
 
   zunoSession& session_;
   ohlcGlWindow* mygl;

@@ -25,8 +25,11 @@ void zunoWindow::rescale(int direction) {
     chosenScale_ = 0;
     applyScale(chooseScale(environmentScale_, 0, desktopScale_));
   } else {
-    chosenScale_ = stepScale(guiScale(), direction);
-    applyScale(chosenScale_);
+    const double before = guiScale(), next = stepScale(before, direction);
+    // No room on the screen for more: the window stays, and so does the
+    // choice on record (a larger screen may show it).
+    if (applyScale(next) <= before && direction > 0) return;
+    chosenScale_ = next;
   }
   saveSettings();
 }

@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include "app/commandLine.h"
+#include "app/installation.h"
 #include "app/mainWindow.h"
 #include "gui/display.h"
+#include "gui/programEnd.h"
 #include "gui/scale.h"
 #include "gui/win.h"
 #include "session/session.h"
@@ -56,21 +58,26 @@ int main(int argc, char** argv) {
     return 1;
   }
   AppSetWorkingDir();
-  const statePlace place = chooseStatePlace(programDir(), userStateDir());
+  const statePlace place =
+      chooseStatePlace(programDir(), userStateDir(), programRunsFrom(programDir(), ZUNO_INSTALL_DIR, ZUNO_PACKAGED));
   const std::string lockPath = lockPathFor(place);
   static const instanceLock lock = lockInstance(lockPath); // held until the process ends
   if (lock.state == instanceLock::busy) return handOver(lockPath);
   removeLeftovers(place, lockPath);
+  const std::string settingsPath = windowSettingsPath(userStateDir());
+  if (!settingsPath.empty()) removeOwnTemporaries(settingsPath);
 
   static zunoSession session(place, clearedPathFor(place.saveTo));
-  if (lock.state == instanceLock::none && lock.error) session.notLockedBecause(failureText(lock.error));
+  if (lock.state == instanceLock::none && lock.error) session.notLockedBecause(lock.error);
   session.loadHistory();
 
   AppFitGlToLimits();
   Fl::scheme("gtk+");
   static zunoWindow window(session);
-  window.keepSettingsIn(windowSettingsPath(userStateDir()), scaleFromText(std::getenv("ZUNO_SCALE")),
+  window.keepSettingsIn(settingsPath, scaleFromText(std::getenv("ZUNO_SCALE")),
                         desktopScale(AppXftDpi().c_str(), std::getenv("GDK_SCALE")));
+  // Whatever ends the program from now on, what can be saved is.
+  AppOnEnd([] { window.finishBeforeExit(); });
   window.open();
   writeLockNote(lock, std::to_string(AppWindowId(&window)));
   return Fl::run();

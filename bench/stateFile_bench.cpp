@@ -29,7 +29,9 @@ void saveHistory(benchmark::State& state) {
   std::vector<int> rolls = history(state.range(0));
   for (auto _ : state) {
     rolls.push_back(5); // a new result, as a click makes
-    if (!store.save(rolls)) state.SkipWithError(store.problem().c_str());
+    store.noticeChange(historyEdit::add(5));
+    if (store.keepOldFile().kind == setAsideResult::notKept || store.write(rolls) != 0)
+      state.SkipWithError("the history was not saved");
   }
   std::system((std::string("rm -rf ") + tmpl).c_str());
 }

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -36,15 +37,70 @@ memoryLimits currentLimits() {
   m.addressSpace = roomUnder(RLIMIT_AS, mapped * page);
   m.data = roomUnder(RLIMIT_DATA, data * page);
   // Inside a cgroup namespace the path is "/" and the files the container's own.
-  const std::string group = cgroupPathOf(textOf("/proc/self/cgroup"));
-  if (!group.empty()) {
-    const std::string dir = "/sys/fs/cgroup" + group;
-    const size_t max = memoryFileOf(textOf(dir + "/memory.max"));
-    const size_t current = memoryFileOf(textOf(dir + "/memory.current"));
-    if (max != memoryLimits::kNone)
-      m.cgroup = current == memoryLimits::kNone ? max : current > max ? 0 : max - current;
-  }
+  // v2 is mounted at /sys/fs/cgroup, or beside v1 at /sys/fs/cgroup/unified.
+  const std::string groups = textOf("/proc/self/cgroup");
+  const std::string group = cgroupPathOf(groups), v1 = cgroupV1MemoryPathOf(groups);
+  size_t room = memoryLimits::kNone;
+  if (!group.empty())
+    for (const char* mount : {"/sys/fs/cgroup", "/sys/fs/cgroup/unified"})
+      room = std::min(room, cgroupRoom(mount, group, "memory.max", "memory.current"));
+  if (!v1.empty())
+    room = std::min(room, cgroupRoom("/sys/fs/cgroup/memory", v1, "memory.limit_in_bytes", "memory.usage_in_bytes"));
+  m.cgroup = room;
   return m;
+}
+
+size_t cgroupRoom(const std::string& mount, const std::string& path, const char* limitFile,
+                  const char* usageFile) {
+  size_t room = memoryLimits::kNone;
+  // A group's own limit may be looser than one above it: each counts.
+  for (std::string at = path;;) {
+    const std::string dir = mount + (at == "/" ? "" : at);
+    const size_t max = memoryFileOf(textOf(dir + "/" + limitFile));
+    if (max != memoryLimits::kNone) {
+      const size_t used = memoryFileOf(textOf(dir + "/" + usageFile));
+      room = std::min(room, used == memoryLimits::kNone ? max : used > max ? 0 : max - used);
+    }
+    if (at == "/" || at.empty()) break;
+    const size_t slash = at.rfind('/');
+    at = slash == 0 ? "/" : at.substr(0, slash);
+  }
+  return room;
+}
+
+std::string cgroupV1MemoryPathOf(const std::string& procSelfCgroup) {
+  std::istringstream lines(procSelfCgroup);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t first = line.find(':'), second = line.find(':', first + 1);
+    if (first == std::string::npos || second == std::string::npos) continue;
+    std::istringstream controllers(line.substr(first + 1, second - first - 1));
+    for (std::string c; std::getline(controllers, c, ',');)
+      if (c == "memory") return line.substr(second + 1);
+  }
+  return {};
+}
+
+memoryBound tightestBelow(const memoryLimits& m, size_t bytes) {
+  memoryBound tightest = memoryBound::none;
+  size_t least = bytes;
+  for (memoryBound b : {memoryBound::physical, memoryBound::addressSpace, memoryBound::data, memoryBound::cgroup})
+    if (roomOf(m, b) < least) {
+      least = roomOf(m, b);
+      tightest = b;
+    }
+  return tightest;
+}
+
+size_t roomOf(const memoryLimits& m, memoryBound bound) {
+  switch (bound) {
+  case memoryBound::physical: return m.physical;
+  case memoryBound::addressSpace: return m.addressSpace;
+  case memoryBound::data: return m.data;
+  case memoryBound::cgroup: return m.cgroup;
+  case memoryBound::none: break;
+  }
+  return memoryLimits::kNone;
 }
 
 size_t seenBoundFor(const memoryLimits& m, size_t ownBytes) {

@@ -10,8 +10,18 @@ struct memoryLimits {
   size_t physical = kNone;     // the machine's memory
   size_t addressSpace = kNone; // RLIMIT_AS less the address space mapped already
   size_t data = kNone;         // RLIMIT_DATA less the data mapped already
-  size_t cgroup = kNone;       // the cgroup's memory.max (v2) less its memory.current
+  // The tightest of the cgroup limits over the process's groups and those
+  // above them: memory.max less memory.current (v2), memory.limit_in_bytes
+  // less memory.usage_in_bytes (v1).
+  size_t cgroup = kNone;
 };
+
+// Which bound leaves the least room, when that is less than `bytes`; none
+// when every bound leaves that much.
+enum class memoryBound { none, physical, addressSpace, data, cgroup };
+memoryBound tightestBelow(const memoryLimits& m, size_t bytes);
+// The room that bound leaves (kNone for none).
+size_t roomOf(const memoryLimits& m, memoryBound bound);
 
 // This process's room now.
 memoryLimits currentLimits();
@@ -25,6 +35,16 @@ size_t seenBoundFor(const memoryLimits& m, size_t ownBytes);
 // The cgroup v2 path in the text of /proc/self/cgroup (its "0::" line; "/" at
 // the root), or "" when the process is in no v2 hierarchy.
 std::string cgroupPathOf(const std::string& procSelfCgroup);
+
+// The v1 memory controller's group in the text of /proc/self/cgroup (its
+// "N:memory:" line, the controller maybe among others), or "".
+std::string cgroupV1MemoryPathOf(const std::string& procSelfCgroup);
+
+// The least room under the limits of the group `path` and each group above
+// it, in the hierarchy mounted at `mount`, whose limit and usage files are
+// `limitFile` and `usageFile`; kNone when none is limited.
+size_t cgroupRoom(const std::string& mount, const std::string& path, const char* limitFile,
+                  const char* usageFile);
 
 // The bytes a memory.max or memory.current file says, or kNone for "max" and
 // anything unreadable.

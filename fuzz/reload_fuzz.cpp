@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   emptyScratchFolder();
   stateStore store({file, file});
   std::vector<int> rolls = {1, 2, 3};
-  FUZZ_CHECK(store.save(rolls));
+  store.noticeChange();
+  FUZZ_CHECK(store.write(rolls) == 0);
 
   // Replaced as a new file: a write in place of the same size within the
   // clock's tick is, by design, not seen.
@@ -45,10 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool odd = decodeRolls(theirs, expected);
   applyEdit(expected, edit);
   applyEdit(rolls, edit);
-  FUZZ_CHECK(store.save(rolls, edit));
-  FUZZ_CHECK(rolls == expected);
+  const std::vector<int> mine = rolls;
+  const stateStore::outsideChange change = store.noticeChange(edit);
+  FUZZ_CHECK(rolls == mine && change.reread);
+  FUZZ_CHECK(change.rolls == expected);
+  FUZZ_CHECK(store.keepOldFile().kind != setAsideResult::notKept);
+  FUZZ_CHECK(store.write(change.rolls) == 0);
   FUZZ_CHECK(get(file) == encodeRolls(expected));
-  FUZZ_CHECK(!store.unsaved() && store.problem().empty());
+  FUZZ_CHECK(!store.unsaved());
   if (odd) FUZZ_CHECK(get(file + ".bad") == theirs);
   return 0;
 }

@@ -20,6 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   historyEdit composed;
 
   auto apply = [&](const historyEdit& edit, editSource from) {
+    // Taken in two steps, and taken back without a new allocation: where a
+    // change that could not be saved is undone.
+    history tried = rolls;
+    const historyEdit back = prepareEdit(tried, edit);
+    const size_t room = tried.capacity();
+    commitEdit(tried, edit);
+    commitEdit(tried, back);
+    FUZZ_CHECK(tried == rolls && tried.capacity() == room);
     steps.record(applyEdit(rolls, edit), from);
     applyEdit(otherOneByOne, edit);
     composed = composeEdits(composed, edit);

@@ -1,10 +1,16 @@
 #include "gui/display.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 #include <FL/x.H>
+#include <poll.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+
+#include "engine/memoryLimits.h"
 
 bool AppOpenDisplay() {
   Display* d = XOpenDisplay(nullptr);
@@ -18,4 +24,97 @@ void AppFitGlToLimits() {
   const bool limited = (getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY) ||
                        (getrlimit(RLIMIT_DATA, &data) == 0 && data.rlim_cur != RLIM_INFINITY);
   if (limited) setenv("LP_NUM_THREADS", "0", 0);
+}
+
+namespace {
+// The 32-bit items of `prop` on `w` (CARDINAL, WINDOW), empty when it has none.
+std::vector<long> cardinals(Display* d, Window w, const char* prop) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> out;
+  if (XGetWindowProperty(d, w, XInternAtom(d, prop, False), 0, 1024, False, AnyPropertyType, &type, &format, &items,
+                         &after, &data) == Success &&
+      data && format == 32)
+    out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + items);
+  if (data) XFree(data);
+  return out;
+}
+
+bool windowManagerRuns(Display* d) { return !cardinals(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK").empty(); }
+} // namespace
+
+std::vector<int> AppWorkAreas() {
+  std::vector<int> areas;
+  Display* d = fl_display;
+  const Window root = DefaultRootWindow(d);
+  std::vector<long> work = cardinals(d, root, "_NET_WORKAREA");
+  const std::vector<long> desktop = cardinals(d, root, "_NET_CURRENT_DESKTOP");
+  const size_t at = desktop.empty() ? 0 : static_cast<size_t>(desktop[0]) * 4;
+  const bool known = windowManagerRuns(d) && at + 3 < work.size() && work[at + 2] > 0 && work[at + 3] > 0;
+  for (int n = 0; n < Fl::screen_count(); ++n) {
+    int x, y, w, h;
+    Fl::screen_xywh(x, y, w, h, n);
+    if (known) {
+      // The work area spans every screen: each screen keeps its own part of it.
+      const long left = std::max<long>(x, work[at]), top = std::max<long>(y, work[at + 1]);
+      const long right = std::min<long>(x + w, work[at] + work[at + 2]);
+      const long bottom = std::min<long>(y + h, work[at + 1] + work[at + 3]);
+      if (right > left && bottom > top) {
+        x = static_cast<int>(left), y = static_cast<int>(top);
+        w = static_cast<int>(right - left), h = static_cast<int>(bottom - top);
+      }
+    }
+    areas.insert(areas.end(), {x, y, w, h});
+  }
+  return areas;
+}
+
+std::vector<int> AppFrameExtents(void* window) {
+  auto* win = static_cast<Fl_Window*>(window);
+  Display* d = fl_display;
+  std::vector<int> frame{0, 0, 0, 0};
+  if (!windowManagerRuns(d)) return frame;
+  const auto take = [&](const std::vector<long>& got) {
+    if (got.size() != 4) return false;
+    for (int i = 0; i < 4; ++i) frame[i] = static_cast<int>(std::clamp<long>(got[i], 0, 1000));
+    return true;
+  };
+  if (win->shown() && take(cardinals(d, fl_xid(win), "_NET_FRAME_EXTENTS"))) return frame;
+  // Not shown yet: a window manager that supports it says on a window of ours
+  // what frame it would give; a short wait, for one that does not answer.
+  const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(d, probe, PropertyChangeMask);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = probe;
+  e.xclient.message_type = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+  e.xclient.format = 32;
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(d);
+  const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+  using clock = std::chrono::steady_clock;
+  const auto end = clock::now() + std::chrono::milliseconds(500);
+  for (bool answered = false; !answered;) {
+    XEvent ev;
+    while (!answered && XCheckTypedWindowEvent(d, probe, PropertyNotify, &ev)) answered = ev.xproperty.atom == extents;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now()).count();
+    if (answered || left <= 0) break;
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    poll(&p, 1, static_cast<int>(left));
+    XEventsQueued(d, QueuedAfterReading);
+  }
+  take(cardinals(d, probe, "_NET_FRAME_EXTENTS"));
+  XDestroyWindow(d, probe);
+  XFlush(d);
+  return frame;
+}
+
+bool AppRoomForGl() {
+  // Measured with Mesa 22.3's llvmpipe: with up to about 213 MB of room left
+  // it ended the program in one of those ways, from about 200 MB it failed to
+  // map its libraries and gave up cleanly; 220 MB leaves a margin above that.
+  constexpr size_t kGlRoom = size_t{220} << 20;
+  return currentLimits().addressSpace >= kGlRoom;
 }

@@ -5,7 +5,9 @@
 #include <FL/Fl_Window.H>
 #include <FL/gl.h>
 
+#include "gui/display.h"
 #include "gui/scale.h"
+#include "gui/win.h"
 
 ohlcGlWindow::ohlcGlWindow(int x, int y, int w, int h, const char* label)
     : Fl_Gl_Window(x, y, w, h, label), viewportWidth(w), viewportHeight(h) {
@@ -24,12 +26,17 @@ ohlcGlWindow::~ohlcGlWindow() { Fl::remove_timeout(Timer_CB, this); }
 
 void ohlcGlWindow::show() {
   if (noGlMessage) return;
-  if (can_do()) {
-    Fl_Gl_Window::show();
-    if (shown()) {
-      make_current();
-      if (context()) return;
-      hide();
+  {
+    // A driver that cannot load (no memory for it under ulimit -v) leaves GLX
+    // answering with X errors, which would otherwise end the program.
+    AppXErrorTrap trap;
+    if (AppRoomForGl() && can_do()) {
+      Fl_Gl_Window::show();
+      if (shown()) {
+        make_current();
+        if (context() && !trap.caught()) return;
+        hide();
+      }
     }
   }
   // Without GL the rest of the window still works: the chart just has nothing to draw on.

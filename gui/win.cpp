@@ -6,12 +6,12 @@
 
 #include <X11/Xatom.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <new>
-#include <chrono>
 
 extern char** environ;
 
@@ -63,11 +63,46 @@ void OpenWebsite(const char* address, void (*failed)()) {
   char opener[] = "xdg-open";
   char* argv[] = {opener, const_cast<char*>(address), nullptr};
   pid_t pid = 0;
-  if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) {
+  // The program ignores SIGPIPE; the opener and what it starts must not inherit that.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  const int err = posix_spawnp(&pid, opener, nullptr, &attr, argv, environ);
+  posix_spawnattr_destroy(&attr);
+  if (err != 0) {
     failed();
     return;
   }
   Fl::add_timeout(0.05, watchOpener, new openerRun{pid, failed, 0.05});
+}
+
+namespace {
+XErrorHandler trapPrevious = nullptr;
+bool trapCaught = false;
+int trapError(Display*, XErrorEvent*) {
+  trapCaught = true;
+  return 0;
+}
+} // namespace
+
+AppXErrorTrap::AppXErrorTrap() {
+  if (fl_display) XSync(fl_display, False); // earlier requests' errors are not this one's
+  trapCaught = false;
+  trapPrevious = XSetErrorHandler(trapError);
+}
+
+AppXErrorTrap::~AppXErrorTrap() {
+  if (fl_display) XSync(fl_display, False);
+  XSetErrorHandler(trapPrevious);
+}
+
+bool AppXErrorTrap::caught() {
+  if (fl_display) XSync(fl_display, False);
+  return trapCaught;
 }
 
 unsigned long AppWindowId(void* window) {
@@ -113,18 +148,35 @@ bool AppOwnsClipboard() {
 }
 
 namespace {
-// Waits for an event of `type` on `w` for which `wanted` holds, up to `seconds`.
+void noWork(int, void*) {}
+
+// Waits for an event of `type` on `w` for which `wanted` holds, running
+// FLTK's event loop meanwhile; false, with `why`, when the transfer is over
+// first (its time up, or cancelled).
 template <typename Pred>
-bool waitEvent(Display* d, Window w, int type, double seconds, XEvent& e, Pred wanted) {
-  using clock = std::chrono::steady_clock;
-  const auto end = clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(seconds));
+bool waitEvent(Display* d, Window w, int type, transferTime& watch, const bool& cancelled, XEvent& e,
+               selectionText& why, Pred wanted) {
+  const int fd = ConnectionNumber(d);
   for (;;) {
     while (XCheckTypedWindowEvent(d, w, type, &e))
-      if (wanted(e)) return true;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now()).count();
-    if (left <= 0) return false;
-    pollfd p{ConnectionNumber(d), POLLIN, 0};
-    poll(&p, 1, static_cast<int>(left));
+      if (wanted(e)) {
+        watch.heard();
+        return true;
+      }
+    if (cancelled) {
+      why = selectionText::cancelled;
+      return false;
+    }
+    const long long left = watch.leftMs();
+    if (left == 0) {
+      why = selectionText::timeUp;
+      return false;
+    }
+    // Returns when this connection has data, or once FLTK handled an event
+    // of its own (a repaint, a key that may cancel the transfer).
+    Fl::add_fd(fd, FL_READ, noWork);
+    Fl::wait(static_cast<double>(left) / 1000.0);
+    Fl::remove_fd(fd, FL_READ);
     XEventsQueued(d, QueuedAfterReading);
   }
 }
@@ -142,15 +194,13 @@ bool takeProperty(Display* d, Window w, Atom prop, Atom& type, std::string& out)
   if (data) XFree(data);
   return bytes || type == XInternAtom(d, "INCR", False);
 }
-} // namespace
 
-namespace {
 selectionText readSelection(Display* d, Window w, Atom from, Atom prop, unsigned long time, size_t maxBytes,
-                            std::string& text, double seconds);
+                          std::string& text, transferTime& watch, const bool& cancelled);
 } // namespace
 
 selectionText AppSelectionText(const char* selection, unsigned long time, size_t maxBytes, std::string& text,
-                               double seconds) {
+                             transferTime& watch, const bool& cancelled) {
   Display* d = XOpenDisplay(nullptr);
   if (!d) return selectionText::none;
   XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
@@ -160,7 +210,7 @@ selectionText AppSelectionText(const char* selection, unsigned long time, size_t
   const Atom prop = XInternAtom(d, "ZUNO_PASTE", False);
   selectionText got = selectionText::none;
   try {
-    got = readSelection(d, w, from, prop, time, maxBytes, text, seconds);
+    got = readSelection(d, w, from, prop, time, maxBytes, text, watch, cancelled);
   } catch (const std::bad_alloc&) {
     got = selectionText::noMemory;
   }
@@ -174,14 +224,17 @@ selectionText AppSelectionText(const char* selection, unsigned long time, size_t
 
 namespace {
 selectionText readSelection(Display* d, Window w, Atom from, Atom prop, unsigned long time, size_t maxBytes,
-                            std::string& text, double seconds) {
+                          std::string& text, transferTime& watch, const bool& cancelled) {
   const Atom incr = XInternAtom(d, "INCR", False);
-  selectionText got = selectionText::none;
-  // A list of files first (a drop of files offers it beside their names as text).
-  for (const char* name : {"text/uri-list", "UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING"}) {
+  selectionText why = selectionText::none;
+  // A list of files first (a drop of files offers it beside their names as
+  // text); GNOME Files, Caja and Nemo copy files as their own list.
+  for (const char* name : {"text/uri-list", "x-special/gnome-copied-files", "UTF8_STRING",
+                           "text/plain;charset=utf-8", "text/plain", "STRING"}) {
     XConvertSelection(d, from, XInternAtom(d, name, False), prop, w, time);
     XEvent e;
-    if (!waitEvent(d, w, SelectionNotify, seconds, e, [](const XEvent&) { return true; })) break;
+    if (!waitEvent(d, w, SelectionNotify, watch, cancelled, e, why, [](const XEvent&) { return true; }))
+      return why;
     if (e.xselection.property == None) continue; // not in that form: try the next
     // The owner's setting of the property was notified before: drop that
     // notice, so that only the parts sent after the read below count.
@@ -189,33 +242,23 @@ selectionText readSelection(Display* d, Window w, Atom from, Atom prop, unsigned
     while (XCheckTypedWindowEvent(d, w, PropertyNotify, &e)) {
     }
     Atom type = None;
-    if (!takeProperty(d, w, prop, type, text)) break;
-    if (type != incr) {
-      got = text.size() > maxBytes ? selectionText::tooLong : selectionText::whole;
-      break;
-    }
+    if (!takeProperty(d, w, prop, type, text)) return selectionText::none;
+    if (type != incr) return text.size() > maxBytes ? selectionText::tooLong : selectionText::whole;
     // Parts follow, each announced by a new value of the property, until an
     // empty one; a text past the limit is refused, not cut.
     text.clear();
     for (;;) {
-      if (!waitEvent(d, w, PropertyNotify, seconds, e, [prop](const XEvent& ev) {
+      if (!waitEvent(d, w, PropertyNotify, watch, cancelled, e, why, [prop](const XEvent& ev) {
             return ev.xproperty.atom == prop && ev.xproperty.state == PropertyNewValue;
           }))
-        break;
+        return why;
       std::string part;
-      if (!takeProperty(d, w, prop, type, part)) break;
-      if (part.empty()) {
-        got = selectionText::whole;
-        break;
-      }
-      if (text.size() + part.size() > maxBytes) {
-        got = selectionText::tooLong;
-        break;
-      }
+      if (!takeProperty(d, w, prop, type, part)) return selectionText::none;
+      if (part.empty()) return selectionText::whole;
+      if (text.size() + part.size() > maxBytes) return selectionText::tooLong;
       text += part;
     }
-    break;
   }
-  return got;
+  return selectionText::none;
 }
 } // namespace

@@ -2,8 +2,9 @@
 # Installs what is missing, builds, and runs every test: unit and window tests
 # on the normal build; the package checks (a build without the test libraries,
 # the installed files, the Debian package installed and run as an ordinary
-# user); then the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the seen set's tests under ThreadSanitizer;
+# user, and as root its build in a clean Debian 12 chroot); then the unit tests
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, and the seen
+# set's tests under ThreadSanitizer;
 # last the paste parser, loader, reload and undo steps under libFuzzer (clang),
 # 40 seconds each. Exits non-zero on any failure.
 set -euo pipefail

@@ -1,8 +1,13 @@
 #include "session/session.h"
 
+#include <cerrno>
+#include <new>
+#include <system_error>
+
 #include "engine/bets.h"
 #include "session/instructions.h"
 #include "session/panelHtml.h"
+#include "session/sentences.h"
 #include "state/clearedFile.h"
 #include "state/filesystem.h"
 #include "state/historyText.h"
@@ -13,17 +18,13 @@ std::string results(size_t n) { return std::to_string(n) + (n == 1 ? " result" :
 
 // A change as the player made it: a result, "del.", "clear" or a paste;
 // anything else (the return of an earlier clear) by what it did to the count.
-std::string changeName(const historyEdit& edit, size_t before, size_t after) {
+std::string changeName(const historyEdit& edit, size_t before) {
+  const size_t after = before - (edit.drop < before ? edit.drop : before) + edit.append.size();
   if (edit.drop == 0 && edit.append.size() == 1) return std::to_string(edit.append[0]);
   if (edit.drop == 1 && edit.append.empty()) return "del.";
   if (edit.append.empty()) return "clear";
   if (edit.drop == 0) return "paste of " + results(edit.append.size());
   return after >= before ? results(after - before) + " put back" : results(before - after) + " removed";
-}
-
-std::string baseName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace
@@ -41,36 +42,50 @@ unsigned zunoSession::loadHistory() {
   return showColumn | showPanel;
 }
 
-void zunoSession::notLockedBecause(const std::string& why) { setLine(panelLine::notLocked, "Not locked: " + why); }
+void zunoSession::notLockedBecause(int err) { setLine(panelLine::notLocked, notLockedText(err)); }
 
 unsigned zunoSession::enterRoll(int roll) {
   if (roll < 0 || roll > 36) return showNothing;
-  return changeHistory(historyEdit::add(roll), editSource::player);
+  unsigned what = 0;
+  changeHistory(historyEdit::add(roll), editSource::player, panelLine::outOfMemory, notMade::change, what);
+  return what;
 }
 
 unsigned zunoSession::delLast() {
   if (mvalues.empty()) return showNothing; // nothing to drop: no save, no reset, no search
-  return changeHistory(historyEdit::dropLast(), editSource::player);
+  unsigned what = 0;
+  changeHistory(historyEdit::dropLast(), editSource::player, panelLine::outOfMemory, notMade::change, what);
+  return what;
 }
 
 unsigned zunoSession::clearAll() {
   // What a clear removes is on disk before it goes, or the clear waits: a
   // restart must never offer an older batch than the last clear's.
   if (!mvalues.empty() && !clearedFile.empty()) {
-    if (const int err = keepCleared(clearedFile, mvalues)) {
+    int err = 0;
+    try {
+      err = keepCleared(clearedFile, mvalues);
+    } catch (const std::bad_alloc&) {
+      err = ENOMEM;
+    }
+    if (err) {
       setLine(panelLine::acknowledged, "");
-      setLine(panelLine::notCleared, "Not cleared: cannot keep the results in " + baseName(clearedFile) + " (" +
-                              failureText(err) + ")");
+      setLine(panelLine::notCleared, notClearedText(clearedFile, err));
       return showPanel;
     }
   }
-  return changeHistory(historyEdit::clear(), editSource::player);
+  unsigned what = 0;
+  changeHistory(historyEdit::clear(), editSource::player, panelLine::outOfMemory, notMade::change, what);
+  return what;
 }
 
 unsigned zunoSession::undo() {
   if (!undoSteps.canUndo()) return showNothing;
   const size_t before = mvalues.size();
-  const unsigned what = changeHistory(undoSteps.takeUndo(), editSource::undo);
+  unsigned what = 0;
+  if (!roomForStep(what)) return what;
+  if (!changeHistory(undoSteps.nextUndo(), editSource::undo, panelLine::outOfMemory, notMade::undo, what))
+    return what;
   const size_t after = mvalues.size();
   setLine(panelLine::acknowledged, after >= before ? "Undone: " + results(after - before) + " put back"
                                         : "Undone: " + results(before - after) + " removed");
@@ -79,20 +94,77 @@ unsigned zunoSession::undo() {
 
 unsigned zunoSession::redo() {
   if (!undoSteps.canRedo()) return showNothing;
-  const size_t before = mvalues.size();
-  const historyEdit step = undoSteps.takeRedo();
-  const unsigned what = changeHistory(step, editSource::redo);
-  setLine(panelLine::acknowledged, "Redone: " + changeName(step, before, mvalues.size()));
+  // Named before it is taken off its stack: the change may bring the history back from elsewhere.
+  const std::string name = changeName(undoSteps.nextRedo(), mvalues.size());
+  unsigned what = 0;
+  if (!roomForStep(what)) return what;
+  if (!changeHistory(undoSteps.nextRedo(), editSource::redo, panelLine::outOfMemory, notMade::redo, what))
+    return what;
+  setLine(panelLine::acknowledged, "Redone: " + name);
   return what;
 }
 
 unsigned zunoSession::paste(const char* text, size_t len) {
+  if (const std::string why = roomForReading(text, len); !why.empty()) return notPasted(why);
   pastedRolls got = readPastedRolls(text, len);
-  if (!got.ok) return notPasted(got.problem);
+  if (!got.ok) return notPasted(got.error ? got.problem + failureText(got.error) : got.problem);
   const size_t n = got.rolls.size();
-  const unsigned what = changeHistory({0, std::move(got.rolls)}, editSource::player);
+  // Refused with a reason, rather than taken to a limit where the kernel ends the program.
+  if (const std::string why = roomForPaste(n); !why.empty()) return notPasted(why);
+  unsigned what = 0;
+  if (!changeHistory({0, std::move(got.rolls)}, editSource::player, panelLine::notPasted, notMade::paste, what))
+    return what;
   setLine(panelLine::acknowledged, "Pasted: " + results(n));
   return what;
+}
+
+bool zunoSession::roomForStep(unsigned& what) {
+  try {
+    undoSteps.reserveStep();
+    return true;
+  } catch (const std::bad_alloc&) {
+    setLine(panelLine::acknowledged, "");
+    setLine(panelLine::outOfMemory, notMadeText(notMade::change));
+    what = showPanel;
+    return false;
+  }
+}
+
+std::string zunoSession::roomForReading(const char* text, size_t len) const {
+  // The files a list names are read whole; every result takes at least two
+  // bytes of text (a digit and a separator) and four once read.
+  size_t bytes = len, files = 0;
+  if (len >= 1 && (text[0] == '#' || std::string(text, len < 7 ? len : 7) == "file://")) {
+    const std::vector<std::string> paths = fileUriPaths(std::string(text, len));
+    if (!paths.empty()) bytes = 0; // a list of files: their text is read, not the list's
+    for (const std::string& path : paths) {
+      const fileId id = identify(path);
+      if (id.exists && id.size > 0) files += static_cast<size_t>(id.size);
+    }
+  }
+  if (files > kMaxInputBytes || len > kMaxInputBytes) return ""; // refused for its size anyway, unread
+  bytes += files;
+  const size_t need = files + (bytes + 1) / 2 * sizeof(int) + (size_t{32} << 20);
+  const memoryLimits m = limits_();
+  const memoryBound bound = tightestBelow(m, need);
+  if (bound == memoryBound::none) return "";
+  return noRoomToReadText(bytes, need, bound, roomOf(m, bound));
+}
+
+std::string zunoSession::roomForPaste(size_t n) const {
+  // Beyond the parsed results themselves: the history's new block when it
+  // has no room (both live while it moves), the change kept until it is saved
+  // (with what is not saved yet, counted whole, and once more for the copy
+  // kept in case the save fails), the file's bytes, and a margin for the
+  // search after it and the allocator.
+  const size_t h = mvalues.size(), ints = sizeof(int);
+  const size_t growth = mvalues.capacity() < h + n ? (h + n) * ints : 0;
+  const size_t kept = (n + (stateAt.unsaved() ? 2 * h : 0)) * ints;
+  const size_t need = growth + kept + (h + n) + (size_t{32} << 20);
+  const memoryLimits m = limits_();
+  const memoryBound bound = tightestBelow(m, need);
+  if (bound == memoryBound::none) return "";
+  return noRoomToPasteText(n, need, bound, roomOf(m, bound));
 }
 
 unsigned zunoSession::notPasted(const std::string& why) {
@@ -101,9 +173,11 @@ unsigned zunoSession::notPasted(const std::string& why) {
   return showPanel;
 }
 
+unsigned zunoSession::notPasted(transferEnd why, bool drop) { return notPasted(notTransferredText(why, drop)); }
+
 unsigned zunoSession::notCopied(size_t textBytes, size_t capacity) {
-  const auto mb = [](size_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; };
   setLine(panelLine::acknowledged, "");
+  const auto mb = [](size_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; };
   setLine(panelLine::notCopied, "Not copied: the history is " + mb(textBytes) +
                                     " of text, more than the clipboard takes (" + mb(capacity) + ")");
   return showPanel;
@@ -138,13 +212,32 @@ unsigned zunoSession::seek() {
     break;
   }
   arrowsActive_ = middleActive_ = true;
-  const rollWindow rolls = lastRolls(mvalues);
-  steadyMsClock fresh; // a fresh one: its first reading is never a cached one
-  const splitChoice choice = searchSplit(rolls, bets, conjseen, *rng_, clock_ ? *clock_ : fresh, searchStarts_);
-  cnj = choice.cnj;
-  countg = {choice.countg[0], choice.countg[1]};
-  hits_ = hitSequence(rolls, cnj);
+  try {
+    const rollWindow rolls = lastRolls(mvalues);
+    steadyMsClock fresh; // a fresh one: its first reading is never a cached one
+    const splitChoice choice = searchSplit(rolls, bets, conjseen, *rng_, clock_ ? *clock_ : fresh, searchStarts_);
+    cnj = choice.cnj;
+    countg = {choice.countg[0], choice.countg[1]};
+    upKeeps_.clear();
+    downKeeps_.clear();
+    for (int b : bets) (cnj >> b & 1 ? upKeeps_ : downKeeps_).push_back(b);
+    hits_ = hitSequence(rolls, cnj);
+  } catch (const std::bad_alloc&) {
+    return noSplit();
+  } catch (const std::system_error&) { // a thread or a lock that could not be had
+    return noSplit();
+  }
   return showArrows | upd();
+}
+
+unsigned zunoSession::noSplit() {
+  // Arrows that would narrow the fresh bets by an older split stay off; the middle button tries again.
+  arrowsActive_ = false;
+  middleActive_ = true;
+  cnj = 0;
+  countg.clear();
+  setLine(panelLine::outOfMemory, noSplitText());
+  return showArrows | showPanel;
 }
 
 unsigned zunoSession::upd() {
@@ -154,8 +247,22 @@ unsigned zunoSession::upd() {
 
 std::string zunoSession::mayQuit() {
   if (!stateAt.unsaved()) return "";
-  loadSaveDisplay({}); // one more try: room may have been made since
-  return stateAt.unsaved() ? stateAt.unsavedText() : "";
+  try {
+    loadSaveDisplay({}); // one more try: room may have been made since
+  } catch (const std::bad_alloc&) {
+    // The question below says what is not saved.
+  }
+  return stateAt.unsaved() ? unsavedText(stateAt.unsavedEdit(), notSavedWhy_) : "";
+}
+
+void zunoSession::finishBeforeExit(int waitingRoll) {
+  if (waitingRoll >= 0 && waitingRoll <= 36) {
+    const historyEdit edit = historyEdit::add(waitingRoll);
+    undoSteps.record(applyEdit(mvalues, edit), editSource::player);
+    loadSaveDisplay(edit);
+  } else if (stateAt.unsaved()) {
+    loadSaveDisplay({});
+  }
 }
 
 std::string zunoSession::columnHtml() const { return historyHtml(mvalues); }
@@ -172,23 +279,95 @@ std::string zunoSession::panelHtml() const {
 std::string zunoSession::upLabel() const { return countg.size() == 2 ? std::to_string(countg[1]) : ""; }
 std::string zunoSession::downLabel() const { return countg.size() == 2 ? std::to_string(countg[0]) : ""; }
 
-unsigned zunoSession::changeHistory(const historyEdit& edit, editSource from) {
-  undoSteps.record(applyEdit(mvalues, edit), from);
+namespace {
+std::string keeps(const std::vector<int>& bets) { return "\nKeeps: " + (bets.empty() ? "none" : plainBetText(bets)); }
+} // namespace
+
+std::string zunoSession::upTooltip() const {
+  return "Keep the bets on the charted side of the split (the number says how many). Keys: Up, keypad /" +
+         (countg.size() == 2 ? keeps(upKeeps_) : "");
+}
+
+std::string zunoSession::downTooltip() const {
+  return "Keep the bets on the other side (the number says how many). Keys: Down, keypad *" +
+         (countg.size() == 2 ? keeps(downKeeps_) : "");
+}
+
+bool zunoSession::changeHistory(const historyEdit& edit, editSource from, panelLine line, notMade refusal,
+                                unsigned& what) {
+  const auto refuse = [&] {
+    setLine(panelLine::acknowledged, "");
+    setLine(line, notMadeText(refusal));
+    what = showColumn | showPanel;
+    return false;
+  };
+  // Every allocation the change needs comes first, then the save's: until the
+  // save is done, a change that cannot get its memory is undone whole.
+  historyEdit inverse;
+  try {
+    inverse = prepareEdit(mvalues, edit);
+    undoSteps.reserveStep();
+  } catch (const std::bad_alloc&) {
+    return refuse();
+  }
+  commitEdit(mvalues, edit);
+  saveOutcome saved;
+  try {
+    stateStore before = stateAt; // small while saves work: nothing is waiting to be saved then
+    try {
+      saved = saveHistory(edit);
+    } catch (const std::bad_alloc&) {
+      stateAt = std::move(before); // the file is still the one it knows: it is written last
+      throw;
+    }
+  } catch (const std::bad_alloc&) {
+    commitEdit(mvalues, inverse); // within the room made for the change
+    return refuse();
+  }
+  // A history read again from the file has no steps left to take.
+  if (!saved.reloaded) {
+    if (from == editSource::undo) undoSteps.takeUndo(); // `edit` was that step
+    if (from == editSource::redo) undoSteps.takeRedo();
+    undoSteps.record(std::move(inverse), from);
+  }
   for (panelLine l : {panelLine::acknowledged, panelLine::notPasted, panelLine::notCleared, panelLine::notCopied,
                       panelLine::outOfMemory})
     setLine(l, "");
-  loadSaveDisplay(edit);
-  // The history was replaced under the player's edit: steps back from it no longer apply.
-  if (stateAt.reloaded()) undoSteps.clear();
+  noteSave(saved);
   resetBets();
-  return showColumn | showPanel | seek();
+  what = showColumn | showPanel | seek();
+  return true;
 }
 
 void zunoSession::loadSaveDisplay(const historyEdit& edit) {
-  stateAt.save(mvalues, edit);
-  setLine(panelLine::notSaved, stateAt.problem().empty() ? "" : "Not saved: " + stateAt.problem());
-  setLine(panelLine::reloaded, stateAt.reloaded() ? "Reloaded: the results file was changed by another program" : "");
-  setLine(panelLine::setAside, stateAt.notice()); // a file set aside, and why
+  noteSave(saveHistory(edit));
+}
+
+zunoSession::saveOutcome zunoSession::saveHistory(const historyEdit& edit) {
+  // Every step that allocates comes before the history or the undo steps
+  // change: a save that runs out of memory leaves them as they were.
+  stateStore::outsideChange change = stateAt.noticeChange(edit);
+  saveOutcome saved;
+  saved.reloaded = change.reread && change.rolls != mvalues;
+  // The file's bytes are kept aside first when they must be; until they are, it is not written.
+  saved.aside = stateAt.keepOldFile();
+  if (saved.aside.kind == setAsideResult::notKept)
+    saved.why = {saveProblem::oldFileNotKept, saved.aside.error, saved.aside.unreadable};
+  else if (const int err = stateAt.write(saved.reloaded ? change.rolls : mvalues))
+    saved.why = {saveProblem::notWritten, err, false};
+  if (saved.reloaded) {
+    mvalues = std::move(change.rolls);
+    // The history was replaced under the player's edits: steps back from it no longer apply.
+    undoSteps.clear();
+  }
+  return saved;
+}
+
+void zunoSession::noteSave(const saveOutcome& saved) {
+  notSavedWhy_ = saved.why;
+  setLine(panelLine::notSaved, notSavedText(saved.why));
+  setLine(panelLine::reloaded, saved.reloaded ? reloadedText() : "");
+  setLine(panelLine::setAside, setAsideText(saved.aside));
 }
 
 void zunoSession::resetBets() {

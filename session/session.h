@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/memoryLimits.h"
 #include "engine/random.h"
 #include "engine/seenSet.h"
 #include "engine/splitSearch.h"
+#include "session/sentences.h"
 #include "state/history.h"
 #include "state/stateFile.h"
+#include "state/transfer.h"
 #include "state/undoStack.h"
 
 // What an action changed, for the window to show again (a bit mask).
@@ -46,6 +49,9 @@ public:
   // monotonic clock each time), so tests decide both.
   void useRandom(mtBatch& rng) { rng_ = &rng; }
   void useClock(msClock* clock) { clock_ = clock; }
+  // Reads the memory limits a paste is checked against (null: the process's
+  // own), so tests decide them.
+  void useLimits(memoryLimits (*limits)()) { limits_ = limits ? limits : currentLimits; }
   // Runs once a search has started, before its long run: the window paints
   // the state it starts from (the arrows active again).
   void onSearchStart(std::function<void()> paint) { searchStarts_ = std::move(paint); }
@@ -54,8 +60,8 @@ public:
   // back where they must be, and offers the results of the last clear as the
   // oldest undo step. No search runs.
   unsigned loadHistory();
-  // Says in the panel that no lock could be had, and why.
-  void notLockedBecause(const std::string& why);
+  // Says in the panel that no lock could be had, and why (an errno value).
+  void notLockedBecause(int err);
 
   // The player's actions. Each is a change of the history like any other:
   // saved at once, the bets started again, a split searched for.
@@ -66,6 +72,8 @@ public:
   unsigned redo();                       // Ctrl+Shift+Z, Ctrl+Y
   unsigned paste(const char* text, size_t len); // results as text, or a file list
   unsigned notPasted(const std::string& why);   // a paste that brought no text
+  // A paste (or, with `drop`, a drop) whose transfer did not end whole.
+  unsigned notPasted(transferEnd why, bool drop);
   // A copy of the history that the clipboard cannot take (`capacity` bytes).
   unsigned notCopied(size_t textBytes, size_t capacity);
 
@@ -81,6 +89,11 @@ public:
   // the question to put to the player, who may still choose to quit.
   std::string mayQuit();
 
+  // The end of the program that cannot ask (a signal, the X server gone):
+  // `waitingRoll` (a typed digit still waiting, or -1) is added, and the same
+  // last save as quitting's is tried. No search runs: nothing is shown again.
+  void finishBeforeExit(int waitingRoll);
+
   // What the window shows.
   const std::vector<int>& history() const { return mvalues; }
   std::string columnHtml() const;
@@ -93,6 +106,10 @@ public:
   // The numbers on the up and down arrows; "" before the first search.
   std::string upLabel() const;
   std::string downLabel() const;
+  // The arrows' tooltips: what each does and its keys, and once a split is
+  // drawn the numbers it keeps, written as the panel writes bets.
+  std::string upTooltip() const;
+  std::string downTooltip() const;
   const std::string& lineText(panelLine which) const { return lines_[static_cast<size_t>(which)]; }
   const std::vector<int>& betList() const { return bets; }
   uint64_t split() const { return cnj; }
@@ -102,10 +119,38 @@ public:
 private:
   // Every change of the history goes through here: applied, its reverse
   // filed as an undo (or redo) step, saved, the bets made fresh and a split
-  // searched for.
-  unsigned changeHistory(const historyEdit& edit, editSource from);
+  // searched for. For an undo or redo, `edit` is the step on top of its stack,
+  // taken off once the change is made. Whole or not at all: when the memory
+  // does not suffice the history, the file and the undo steps stay as they
+  // were, what was refused is said on the panel's line `line`, and false is
+  // returned. `what` receives what the window must show again.
+  bool changeHistory(const historyEdit& edit, editSource from, panelLine line, notMade refusal,
+                     unsigned& what);
   // Saves the history after `edit`; the warnings follow the save's outcome.
   void loadSaveDisplay(const historyEdit& edit);
+  // What one save did, for the panel.
+  struct saveOutcome {
+    bool reloaded = false; // the history was read again from the file another program changed
+    setAsideResult aside;
+    saveProblem why;
+  };
+  // The save's steps. Until the last, nothing but the store changes: on
+  // std::bad_alloc the history and the undo steps are as they were.
+  saveOutcome saveHistory(const historyEdit& edit);
+  // The panel's lines after a save.
+  void noteSave(const saveOutcome& saved);
+  // Why reading a paste of `len` bytes (and the files it names) may not fit
+  // in the memory the process may still take, in words; "" when it fits.
+  std::string roomForReading(const char* text, size_t len) const;
+  // Why a paste of `n` results does not fit in the memory the process may
+  // still take, in words; "" when it fits.
+  std::string roomForPaste(size_t n) const;
+  // Room for one more undo step, made before a step on top of a stack is
+  // referred to (making it may move the stack); false, said in the panel, when
+  // there is none.
+  bool roomForStep(unsigned& what);
+  // The state after a search that could not get its memory: no split.
+  unsigned noSplit();
   // A fresh bet list and an empty seen set.
   void resetBets();
   // The panel's text and the chart after a search.
@@ -114,11 +159,13 @@ private:
 
   std::vector<int> mvalues; // roll history, oldest first
   stateStore stateAt;
+  saveProblem notSavedWhy_; // why the last save did not reach the disk
   std::string clearedFile;
   undoStack undoSteps;
   std::vector<int> bets;    // numbers still bet on, ascending
   uint64_t cnj = 0;         // the split on show; 0 before the first search
   std::vector<int> countg;  // {bets outside cnj, inside it}; empty before the first search
+  std::vector<int> upKeeps_, downKeeps_; // the bets inside cnj and outside it, at the last search
   seenSet conjseen;         // splits judged since the history last changed
   std::vector<bool> hits_;
 
@@ -128,5 +175,6 @@ private:
 
   mtBatch* rng_;
   msClock* clock_ = nullptr;
+  memoryLimits (*limits_)() = currentLimits;
   std::function<void()> searchStarts_;
 };

@@ -17,9 +17,13 @@ std::string clearedPathFor(const std::string& statePath) {
 
 int keepCleared(const std::string& clearedPath, const std::vector<int>& rolls, const std::string& statePath) {
   if (rolls.empty()) return 0;
-  struct stat st;
   // A link here could lead to any file of the player's; a folder or FIFO is not ours.
-  if (lstat(clearedPath.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT) return EINVAL;
+  struct stat st;
+  if (retried([&] { return sysCalls.lstat(clearedPath.c_str(), &st); }) != 0) {
+    if (errno != ENOENT) return errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    return EINVAL;
+  }
   std::string results = statePath;
   if (results.empty() && clearedPath.size() > kSuffix.size() &&
       clearedPath.compare(clearedPath.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
@@ -38,8 +42,8 @@ bool readCleared(const std::string& clearedPath, std::vector<int>& rolls) {
   std::vector<int> cleared;
   const bool odd = !err && decodeRolls(bytes, cleared);
   // Kept under another name, so the next clear does not write over it.
-  if (err == EACCES || err == EFBIG || err == EIO) setAside(clearedPath, "unreadable", false);
-  if (odd) setAside(clearedPath, "bad", false);
+  if (err == EACCES || err == EFBIG || err == EIO) setAside(clearedPath, "unreadable", asideBy::moving);
+  if (odd) setAside(clearedPath, "bad", asideBy::moving);
   if (err || odd) return false;
   rolls = std::move(cleared);
   return true;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,30 +12,71 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+
+// constexpr: in place before any other initialiser can reach the table.
+constexpr systemCalls realSystemCalls = {
+    [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+    ::read,
+    ::write,
+    ::pwrite,
+    ::fsync,
+    ::close,
+    ::fchmod,
+    ::ftruncate,
+    [](int fd, struct stat* st) { return ::fstat(fd, st); },
+    [](const char* path, struct stat* st) { return ::stat(path, st); },
+    [](const char* path, struct stat* st) { return ::lstat(path, st); },
+    ::access,
+    [](const char* path, char* resolved) { return ::realpath(path, resolved); },
+    ::readlink,
+    ::rename,
+    [](const char* from, const char* to) { return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE); },
+    ::link,
+    ::unlink,
+    ::mkdir,
+    ::chdir,
+    ::flock,
+    ::opendir,
+    ::readdir,
+    ::closedir,
+    ::kill,
+    ::rmdir,
+};
+systemCalls sysCalls = realSystemCalls;
+
+namespace {
+// Stat through the table, again on EINTR.
+int statOf(const std::string& path, struct stat& st, bool follow) {
+  return retried([&] { return (follow ? sysCalls.stat : sysCalls.lstat)(path.c_str(), &st); });
+}
+int openFile(const std::string& path, int flags, mode_t mode = 0) {
+  return retried([&] { return sysCalls.open(path.c_str(), flags, mode); });
+}
+// A close that fails with EINTR has still closed the descriptor (Linux), and
+// whatever it wrote was synced before: only another error is one.
+int closeFile(int fd) { return sysCalls.close(fd) != 0 && errno != EINTR ? errno : 0; }
+} // namespace
 
 bool fileExits(std::string path) {
-  std::error_code ec;
-  // symlink_status: a dangling link is still something of that name.
-  const std::filesystem::file_status st = std::filesystem::symlink_status(path, ec);
-  return st.type() != std::filesystem::file_type::not_found;
+  struct stat st;
+  // lstat: a dangling link is still something of that name. A file on the way
+  // is not a folder: nothing below it exists.
+  return statOf(path, st, false) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
 std::string programDir() {
   char buf[PATH_MAX + 1];
-  ssize_t n = readlink("/proc/self/exe", buf, PATH_MAX);
+  const ssize_t n = retried([&] { return sysCalls.readlink("/proc/self/exe", buf, PATH_MAX); });
   if (n <= 0) return "";
   buf[n] = '\0';
-  std::string exe(buf);
-  auto slash = exe.rfind('/');
-  if (slash == std::string::npos) return "";
-  return slash == 0 ? "/" : exe.substr(0, slash);
+  const std::string exe(buf);
+  return exe.find('/') == std::string::npos ? "" : folderOf(exe);
 }
 
 void AppSetWorkingDir() {
   const std::string dir = programDir();
   if (dir.empty()) return;
-  if (chdir(dir.c_str()) != 0) return; // ignored: the current folder stays
+  if (sysCalls.chdir(dir.c_str()) != 0) return; // ignored: the current folder stays
 }
 
 std::string folderOf(const std::string& path) {
@@ -43,19 +85,32 @@ std::string folderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string baseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 pathInfo inspectPath(const std::string& path) {
   pathInfo info;
   info.resolved = path;
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) {
+  if (statOf(path, st, false) != 0) {
     info.kind = errno == ENOENT ? pathInfo::missing : pathInfo::other;
+    if (info.kind == pathInfo::other) info.error = errno;
     return info;
   }
   if (S_ISLNK(st.st_mode)) {
-    char* real = realpath(path.c_str(), nullptr);
-    if (!real || stat(real, &st) != 0) {
+    char* real = nullptr;
+    for (;;) {
+      real = sysCalls.realpath(path.c_str(), nullptr);
+      if (real || errno != EINTR) break;
+    }
+    if (!real || statOf(real, st, true) != 0) {
+      // Dangling or looping: not ours to replace. Any other failure is one.
+      const int err = errno;
       std::free(real);
-      info.kind = pathInfo::other; // dangling or looping: not ours to replace
+      info.kind = pathInfo::other;
+      info.error = err == ENOENT || err == ELOOP ? 0 : err;
       return info;
     }
     info.resolved = real;
@@ -68,18 +123,32 @@ pathInfo inspectPath(const std::string& path) {
 
 bool folderWritable(const std::string& dir) {
   // access() also answers EROFS for a read-only mount.
-  return access(dir.c_str(), W_OK | X_OK) == 0;
+  return retried([&] { return sysCalls.access(dir.c_str(), W_OK | X_OK); }) == 0;
 }
 
 int makeFolders(const std::string& dir) {
   if (dir.empty()) return ENOENT;
-  struct stat st;
-  if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-  const std::string parent = folderOf(dir);
-  if (parent != dir && parent != ".") {
-    if (int err = makeFolders(parent)) return err;
+  // The folders that are missing, deepest first. A name that cannot be looked
+  // at (too long, no permission) fails before anything is made.
+  std::vector<std::string> missing;
+  for (std::string at = dir;;) {
+    struct stat st;
+    if (statOf(at, st, true) == 0) {
+      if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+      break;
+    }
+    if (errno != ENOENT) return errno;
+    missing.push_back(at);
+    const std::string parent = folderOf(at);
+    if (parent == at || parent == ".") break;
+    at = parent;
   }
-  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  for (size_t i = missing.size(); i-- > 0;) {
+    if (retried([&] { return sysCalls.mkdir(missing[i].c_str(), 0700); }) == 0 || errno == EEXIST) continue;
+    const int err = errno;
+    for (size_t j = i + 1; j < missing.size(); ++j) sysCalls.rmdir(missing[j].c_str()); // only empty ones go
+    return err;
+  }
   return 0;
 }
 
@@ -97,7 +166,7 @@ fileId idOf(const struct stat& st) {
 
 fileId identify(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 ? idOf(st) : fileId{};
+  return statOf(path, st, true) == 0 ? idOf(st) : fileId{};
 }
 
 namespace {
@@ -105,19 +174,16 @@ namespace {
 // file of at most `limit` bytes: a device is never opened, a huge file never read.
 int readFile(const std::string& path, std::vector<unsigned char>& out, fileId* id, size_t limit, bool follow) {
   struct stat st;
-  if ((follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0) return errno == ELOOP ? EINVAL : errno;
+  if (statOf(path, st, follow) != 0) return errno == ELOOP ? EINVAL : errno;
   if (!S_ISREG(st.st_mode)) return EINVAL;
   if (static_cast<unsigned long long>(st.st_size) > limit) return EFBIG;
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+  const int fd = openFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
   if (fd < 0) return errno == ELOOP ? EINVAL : errno;
   // Checked again on what was opened: the name may lead elsewhere by now.
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return EINVAL;
-  }
-  if (static_cast<unsigned long long>(st.st_size) > limit) {
-    close(fd);
-    return EFBIG;
+  const int statErr = retried([&] { return sysCalls.fstat(fd, &st); }) != 0 ? errno : 0;
+  if (statErr || !S_ISREG(st.st_mode) || static_cast<unsigned long long>(st.st_size) > limit) {
+    sysCalls.close(fd);
+    return statErr ? statErr : S_ISREG(st.st_mode) ? EFBIG : EINVAL;
   }
   if (id) *id = idOf(st);
   int err = 0;
@@ -127,14 +193,13 @@ int readFile(const std::string& path, std::vector<unsigned char>& out, fileId* i
   for (;;) {
     if (have - start > limit) { err = EFBIG; break; }
     if (have == out.size()) out.resize(have + 65536); // the file may have grown
-    ssize_t n = read(fd, out.data() + have, out.size() - have);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = retried([&] { return sysCalls.read(fd, out.data() + have, out.size() - have); });
     if (n < 0) { err = errno; break; }
     if (n == 0) break;
     have += static_cast<size_t>(n);
   }
   out.resize(have);
-  close(fd);
+  sysCalls.close(fd); // read only: nothing is lost if it fails
   return err;
 }
 } // namespace
@@ -151,8 +216,7 @@ namespace {
 
 int writeAll(int fd, const unsigned char* p, size_t n) {
   while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
+    const ssize_t w = retried([&] { return sysCalls.write(fd, p, n); });
     if (w < 0) return errno;
     if (w == 0) return EIO;
     p += w;
@@ -161,20 +225,29 @@ int writeAll(int fd, const unsigned char* p, size_t n) {
   return 0;
 }
 
-void syncFolder(const std::string& path) {
-  int dfd = open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return;
-  fsync(dfd);
-  close(dfd);
+// Makes the names just made or renamed in the folder of `path` durable: until
+// then a crash may bring back the old entry.
+int syncFolder(const std::string& path) {
+  const int dfd = openFile(folderOf(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return errno;
+  int err = retried([&] { return sysCalls.fsync(dfd); }) != 0 ? errno : 0;
+  // Some file systems cannot sync a folder at all: nothing more can be done there.
+  if (err == EINVAL || err == EROFS) err = 0;
+  const int closeErr = closeFile(dfd);
+  return err ? err : closeErr;
 }
 
-unsigned defaultMode() {
-  static const unsigned mask = [] {
-    mode_t m = umask(0);
-    umask(m);
-    return static_cast<unsigned>(m);
-  }();
-  return 0666u & ~mask;
+// Writes all of `bytes` to `fd`, fsyncs and closes it (closed whatever
+// happens): 0 once the bytes are on disk. With `id`, it receives the file's
+// identity as written. Every file this layer writes goes through here.
+int writeAndSync(int fd, const std::vector<unsigned char>& bytes, fileId* id = nullptr) {
+  int err = writeAll(fd, bytes.data(), bytes.size());
+  if (!err && retried([&] { return sysCalls.fsync(fd); }) != 0) err = errno;
+  struct stat st;
+  // Unknown only makes the next save read the file again.
+  if (!err && id) *id = retried([&] { return sysCalls.fstat(fd, &st); }) == 0 ? idOf(st) : fileId{};
+  const int closeErr = closeFile(fd);
+  return err ? err : closeErr;
 }
 
 // A new file created exclusively, so an existing name (a link, a FIFO, a
@@ -184,7 +257,7 @@ int createTemporary(const std::string& path, std::string& tmp) {
   const std::string stem = path + ".tmp." + std::to_string(getpid());
   for (int i = 0; i < 100; ++i) {
     tmp = i == 0 ? stem : stem + "." + std::to_string(i);
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = openFile(tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0 || errno != EEXIST) return fd >= 0 ? fd : -errno;
   }
   return -EEXIST;
@@ -192,33 +265,49 @@ int createTemporary(const std::string& path, std::string& tmp) {
 
 } // namespace
 
-unsigned newFileMode() { return defaultMode(); }
+unsigned newFileMode() {
+  static const unsigned mask = [] {
+    mode_t m = umask(0);
+    umask(m);
+    return static_cast<unsigned>(m);
+  }();
+  return 0666u & ~mask;
+}
 
 int replaceFile(const std::string& path, const std::vector<unsigned char>& bytes, unsigned mode, fileId* id) {
   std::string tmp;
-  int fd = createTemporary(path, tmp);
+  const int fd = createTemporary(path, tmp);
   if (fd < 0) return -fd;
-  int err = fchmod(fd, mode) != 0 ? errno : 0;
-  if (!err) err = writeAll(fd, bytes.data(), bytes.size());
-  if (!err && fsync(fd) != 0) err = errno;
-  struct stat st;
-  if (!err && id) *id = fstat(fd, &st) == 0 ? idOf(st) : fileId{}; // what the name will lead to
-  if (close(fd) != 0 && !err) err = errno;
+  fileId made; // what the name will lead to
+  int err = retried([&] { return sysCalls.fchmod(fd, mode); }) != 0 ? errno : 0;
+  if (err) sysCalls.close(fd);
+  else err = writeAndSync(fd, bytes, &made);
   // rename never follows a link at the new name: it replaces the link itself.
-  if (!err && rename(tmp.c_str(), path.c_str()) != 0) err = errno;
+  if (!err && retried([&] { return sysCalls.rename(tmp.c_str(), path.c_str()); }) != 0) err = errno;
   if (err) {
-    unlink(tmp.c_str());
+    sysCalls.unlink(tmp.c_str()); // a leftover is removed at the next start
     return err;
   }
-  syncFolder(path); // makes the rename itself durable
-  return 0;
+  if (id) *id = made;
+  return syncFolder(path);
 }
 
-int writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes, fileId* id) {
+int replaceOwnFile(const std::string& path, const std::vector<unsigned char>& bytes, unsigned mode) {
+  struct stat st;
+  if (statOf(path, st, false) != 0) {
+    if (errno != ENOENT) return errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    return EINVAL;
+  }
+  // A link put there from now on is itself replaced by the rename, never followed.
+  return replaceFile(path, bytes, mode);
+}
+
+int writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes, fileId* id,
+                        bool keepMode) {
   const pathInfo old = inspectPath(path);
-  if (old.kind == pathInfo::other) return EINVAL; // a folder or FIFO is not ours to replace
-  // A link stays; its file is replaced.
-  return replaceFile(old.resolved, bytes, old.kind == pathInfo::regular ? old.mode : defaultMode(), id);
+  if (old.kind == pathInfo::other) return old.error ? old.error : EINVAL; // a folder or FIFO is not ours
+  return replaceFile(old.resolved, bytes, old.kind == pathInfo::regular && keepMode ? old.mode : newFileMode(), id);
 }
 
 long temporaryOwner(const std::string& base, const std::string& name) {
@@ -242,19 +331,19 @@ long temporaryOwner(const std::string& base, const std::string& name) {
 
 void removeOwnTemporaries(const std::string& path) {
   const std::string dir = folderOf(path);
-  const std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-  DIR* d = opendir(dir.c_str());
+  const std::string base = baseName(path);
+  DIR* d = sysCalls.opendir(dir.c_str());
   if (!d) return;
-  while (dirent* e = readdir(d)) {
+  while (dirent* e = sysCalls.readdir(d)) {
     const long pid = temporaryOwner(base, e->d_name);
     // A running program (this one, or one that cannot be signalled) may be writing it.
-    if (pid == 0 || pid == getpid() || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    if (pid == 0 || pid == getpid() || sysCalls.kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
     const std::string full = dir + "/" + e->d_name;
     struct stat st;
     // Only plain files: a link, folder or FIFO of that name was not made here.
-    if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(full.c_str());
+    if (statOf(full, st, false) == 0 && S_ISREG(st.st_mode)) sysCalls.unlink(full.c_str());
   }
-  closedir(d);
+  sysCalls.closedir(d);
 }
 
 namespace {
@@ -262,62 +351,46 @@ namespace {
 int copyExclusively(const std::string& from, const std::string& to) {
   std::vector<unsigned char> bytes;
   if (int err = readRegularFile(from, bytes)) return err;
-  int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, defaultMode());
+  const int fd = openFile(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, newFileMode());
   if (fd < 0) return errno;
-  int err = writeAll(fd, bytes.data(), bytes.size());
-  if (!err && fsync(fd) != 0) err = errno;
-  if (close(fd) != 0 && !err) err = errno;
-  if (err) unlink(to.c_str());
+  const int err = writeAndSync(fd, bytes);
+  if (err) sysCalls.unlink(to.c_str());
   return err;
 }
 
+int linkFile(const std::string& from, const std::string& to) {
+  return retried([&] { return sysCalls.link(from.c_str(), to.c_str()); }) == 0 ? 0 : errno;
+}
+
 int moveExclusively(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (retried([&] { return sysCalls.renameNoReplace(from.c_str(), to.c_str()); }) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   // No RENAME_NOREPLACE on this file system: a second link, then drop the first.
-  if (link(from.c_str(), to.c_str()) == 0) return unlink(from.c_str()) == 0 ? 0 : errno;
-  if (errno == EEXIST) return EEXIST;
-  if (fileExits(to)) return EEXIST;
-  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  const int err = linkFile(from, to);
+  if (!err) return retried([&] { return sysCalls.unlink(from.c_str()); }) == 0 ? 0 : errno;
+  if (err == EEXIST || fileExits(to)) return EEXIST;
+  return retried([&] { return sysCalls.rename(from.c_str(), to.c_str()); }) == 0 ? 0 : errno;
 }
 
 } // namespace
 
-int setAside(const std::string& path, const std::string& suffix, bool keep, std::string* asideName) {
+int setAside(const std::string& path, const std::string& suffix, asideBy how, std::string* asideName) {
   const std::string stem = path + "." + suffix;
   for (int i = 0; i < 1000; ++i) {
     const std::string name = i == 0 ? stem : stem + "." + std::to_string(i);
     int err = 0;
-    if (!keep) {
+    if (how == asideBy::moving) {
       err = moveExclusively(path, name);
-    } else if (link(path.c_str(), name.c_str()) == 0) {
-      err = 0; // a second name for the same bytes: nothing to copy, works on a full disk
     } else {
-      err = errno == EEXIST ? EEXIST : copyExclusively(path, name);
+      // A second name for the same bytes: nothing to copy, works on a full disk.
+      err = linkFile(path, name);
+      if (err && err != EEXIST)
+        err = how == asideBy::linkOrCopy ? copyExclusively(path, name) : moveExclusively(path, name);
     }
     if (err == EEXIST) continue;
     if (err) return err;
-    syncFolder(name);
     if (asideName) *asideName = name;
-    return 0;
+    return syncFolder(name);
   }
   return EEXIST;
-}
-
-std::string failureText(int err) {
-  switch (err) {
-  case 0: return "";
-  case ENOSPC: return "disk full";
-  case EDQUOT: return "disk quota full";
-  case EROFS: return "folder is read-only";
-  case EACCES:
-  case EPERM: return "no permission";
-  case EIO: return "disk error";
-  case EINVAL: return "not a plain file";
-  case ENOENT: return "folder is missing";
-  case ENOTDIR: return "not a folder";
-  case ENOLCK: return "locks not supported";
-  case EFBIG: return std::string("larger than ") + kMaxInputText;
-  default: return std::strerror(err);
-  }
 }

@@ -19,6 +19,14 @@ struct historyEdit {
 // a few bytes and undoing a clear the history it removed.
 historyEdit applyEdit(std::vector<int>& rolls, const historyEdit& edit);
 
+// applyEdit in two steps, for a change taken whole or not at all: prepareEdit
+// makes every allocation (the edit that undoes `edit`, room in `rolls` for the
+// change and for its undoing) and may throw, leaving `rolls` as they are;
+// commitEdit then changes `rolls` and cannot fail. Committing the returned
+// edit next puts `rolls` back as they were, again without allocating.
+historyEdit prepareEdit(std::vector<int>& rolls, const historyEdit& edit);
+void commitEdit(std::vector<int>& rolls, const historyEdit& edit) noexcept;
+
 // The one edit that does what `first` then `second` do, on any history: what
 // `second` drops comes off `first`'s appended results before the history's own.
 historyEdit composeEdits(const historyEdit& first, const historyEdit& second);

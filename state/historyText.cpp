@@ -149,10 +149,21 @@ int hexValue(char c) {
 
 std::vector<std::string> fileUriPaths(const std::string& text) {
   std::vector<std::string> paths;
+  // GTK's lists end with a NUL, after the line end or instead of it.
+  size_t end = text.size();
+  while (end > 0 && text[end - 1] == '\0') --end;
+  // GNOME's copied files (GNOME Files, Caja, Nemo, PCManFM): "copy" or "cut", then the list.
   size_t at = 0;
-  while (at < text.size()) {
+  for (const char* verb : {"copy\n", "cut\n", "copy\r\n", "cut\r\n"}) {
+    const std::string v(verb);
+    if (text.compare(0, v.size(), v) == 0) {
+      at = v.size();
+      break;
+    }
+  }
+  while (at < end) {
     size_t eol = text.find('\n', at);
-    if (eol == std::string::npos) eol = text.size();
+    if (eol == std::string::npos || eol > end) eol = end;
     std::string line = text.substr(at, eol - at);
     at = eol + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -210,7 +221,9 @@ pastedRolls fromFiles(const std::vector<std::string>& paths) {
     if (const int err = readLinkedFile(path, bytes, kMaxInputBytes - total)) {
       if (err == EFBIG && total > 0)
         return refused(shownPath(path) + ": the files together are larger than " + kMaxInputText);
-      return refused(shownPath(path) + ": " + failureText(err));
+      pastedRolls failed = refused(shownPath(path) + ": ");
+      failed.error = err;
+      return failed;
     }
     total += bytes.size();
     const std::string problem = parseInto(bytes.data(), bytes.data() + bytes.size(), out.rolls);
@@ -224,7 +237,8 @@ pastedRolls fromFiles(const std::vector<std::string>& paths) {
 pastedRolls readPasted(const char* text, size_t len) {
   if (len > kMaxInputBytes) return refused(std::string("the text is larger than ") + kMaxInputText);
   const std::string head(text, len < 8 ? len : 8);
-  if (head.compare(0, 7, "file://") == 0 || head.compare(0, 1, "#") == 0) {
+  if (head.compare(0, 7, "file://") == 0 || head.compare(0, 1, "#") == 0 || head.compare(0, 4, "copy") == 0 ||
+      head.compare(0, 3, "cut") == 0) {
     const std::vector<std::string> paths = fileUriPaths(std::string(text, len));
     if (!paths.empty()) return fromFiles(paths);
   }

@@ -12,6 +12,8 @@ struct pastedRolls {
   std::vector<int> rolls; // oldest first; empty unless ok
   bool ok = false;
   std::string problem;    // when not ok: the first bad token and where it is, in a few words
+  int error = 0;          // a file that could not be read: why (an errno value, for the session
+                          // to word after `problem`, which then ends in ": ")
 };
 
 // The most files one drop may name.
@@ -32,6 +34,8 @@ pastedRolls parseHistoryText(const char* text, size_t len);
 // does not fit in memory.
 pastedRolls readPastedRolls(const char* text, size_t len);
 
-// The files of a text/uri-list ("file:///tmp/a%20b.txt" lines, '#' lines
-// ignored), %-escapes decoded; empty when the text is not such a list.
+// The files of a text/uri-list ("file:///tmp/a%20b.txt" lines ending in CRLF,
+// LF or nothing, '#' lines ignored), %-escapes decoded; also of GNOME's copied
+// files ("copy" or "cut" on a line, then such a list). NUL bytes at the very
+// end (GTK adds one) are ignored. Empty when the text is not such a list.
 std::vector<std::string> fileUriPaths(const std::string& text);

@@ -17,18 +17,19 @@ instanceLock lockInstance(const std::string& lockPath) {
   // The folder, not a file in it: a file's mode and owner decide who may open
   // it, and a file can be removed or replaced under its holder. flock needs no
   // write access, so a folder opened read-only excludes as well.
-  const int fd = open(folderOf(lockPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string folder = folderOf(lockPath);
+  const int fd = retried([&] { return sysCalls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); });
   if (fd < 0) {
     lock.error = errno;
     return lock;
   }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (retried([&] { return sysCalls.flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
     const int err = errno;
-    close(fd);
-    // Anything but "held elsewhere" means this file system cannot lock (NFS
-    // refuses an exclusive lock on a descriptor opened read-only, say).
+    sysCalls.close(fd);
     if (err == EWOULDBLOCK) lock.state = instanceLock::busy;
-    else lock.error = ENOLCK;
+    // A refusal of the call itself means this file system cannot lock (NFS
+    // refuses an exclusive lock on a descriptor opened read-only, say).
+    else lock.error = err == EBADF || err == EINVAL || err == EOPNOTSUPP ? ENOLCK : err;
     return lock;
   }
   lock.state = instanceLock::held;
@@ -41,7 +42,7 @@ namespace {
 // or folder at it is left alone).
 bool noteMayGo(const std::string& path) {
   struct stat st;
-  return lstat(path.c_str(), &st) != 0 ? errno == ENOENT : S_ISREG(st.st_mode);
+  return retried([&] { return sysCalls.lstat(path.c_str(), &st); }) != 0 ? errno == ENOENT : S_ISREG(st.st_mode);
 }
 
 // A fresh file readable by every user renamed into place; where the folder
@@ -50,12 +51,14 @@ bool noteMayGo(const std::string& path) {
 bool putNote(const std::string& path, const std::vector<unsigned char>& bytes) {
   if (!noteMayGo(path)) return false;
   if (replaceFile(path, bytes, 0644) == 0) return true;
-  const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = retried([&] { return sysCalls.open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0); });
   if (fd < 0) return false;
   struct stat st;
-  const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) == 0 &&
-                  pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
-  close(fd);
+  const bool ok = retried([&] { return sysCalls.fstat(fd, &st); }) == 0 && S_ISREG(st.st_mode) &&
+                  retried([&] { return sysCalls.ftruncate(fd, 0); }) == 0 &&
+                  retried([&] { return sysCalls.pwrite(fd, bytes.data(), bytes.size(), 0); }) ==
+                      static_cast<ssize_t>(bytes.size());
+  sysCalls.close(fd);
   return ok;
 }
 

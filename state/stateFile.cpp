@@ -26,10 +26,13 @@ std::vector<unsigned char> encodeRolls(const std::vector<int>& rolls) {
   return bytes;
 }
 
-statePlace chooseStatePlace(const std::string& programDir, const std::string& userDir) {
+statePlace chooseStatePlace(const std::string& programDir, const std::string& userDir, runFrom from) {
   statePlace place;
   const std::string beside = (programDir.empty() ? "." : programDir) + "/zuno.val";
-  const pathInfo b = inspectPath(beside);
+  // An installed program's folder is the system's: writable for root, but a
+  // file left there would outlive the package and be read by every player. It
+  // is never looked at, as if the name held something that is not a file.
+  const pathInfo b = from == runFrom::ownFolder ? inspectPath(beside) : pathInfo{pathInfo::other, beside, 0};
   const std::string user = userDir + "/zuno.val";
   if (b.kind != pathInfo::other && folderWritable(folderOf(b.resolved))) {
     // A copy of the program with no results beside it finds the player's own.
@@ -48,7 +51,7 @@ statePlace chooseStatePlace(const std::string& programDir, const std::string& us
   const pathInfo u = inspectPath(user);
   if (u.kind == pathInfo::other) {
     place.loadFrom = readable;
-    place.error = EINVAL;
+    place.error = u.error ? u.error : EINVAL; // a folder at mode 000 is a matter of permission
     return place;
   }
   place.saveTo = user;
@@ -78,14 +81,18 @@ int stateStore::readSaved(const std::string& path, std::vector<int>& rolls, bool
   known_ = identify(place_.saveTo);
   const pathInfo info = inspectPath(path);
   // Missing, or not a file (a folder, a FIFO): never read, never set aside;
-  // saving to something that is not a file fails.
-  if (info.kind != pathInfo::regular) return 0;
+  // saving to something that is not a file fails. A name that cannot be
+  // looked at may hide results: it counts as unreadable.
+  int err = info.kind == pathInfo::other ? info.error : 0;
   std::vector<unsigned char> bytes;
-  fileId read;
-  const int err = readRegularFile(info.resolved, bytes, &read);
-  const bool skipped = decodeRolls(bytes, rolls);
+  bool skipped = false;
+  if (info.kind == pathInfo::regular) {
+    fileId read;
+    err = readRegularFile(info.resolved, bytes, &read);
+    skipped = decodeRolls(bytes, rolls);
+    if (!err && samePlace) known_ = read;
+  }
   if (!samePlace) return err; // the file read is never written: nothing to keep aside
-  if (!err) known_ = read;
   unreadable_ = err;
   if (err)
     pending_ = aside::unreadable;
@@ -105,63 +112,74 @@ bool stateStore::load(std::vector<int>& rolls) {
   return kind != pathInfo::regular || !samePlace || pending_ != aside::none;
 }
 
-bool stateStore::fail(const std::string& reason) {
-  problem_ = reason;
-  return false;
-}
-
-bool stateStore::save(std::vector<int>& rolls, const historyEdit& edit) {
+stateStore::outsideChange stateStore::noticeChange(const historyEdit& edit) {
   unsaved_ = composeEdits(unsaved_, edit);
-  reloaded_ = false;
-  notice_.clear();
-  if (place_.saveTo.empty()) return fail(failureText(place_.error));
+  outsideChange change;
+  if (place_.saveTo.empty() || identify(place_.saveTo) == known_) return change;
+  const pathInfo info = inspectPath(place_.saveTo);
+  if (info.kind == pathInfo::missing || (info.kind == pathInfo::other && info.error == 0)) return change;
   // Another program changed the file: its history is the one the player's
-  // edits go on top of. A file that is gone, or replaced by something that is
-  // not a file, holds no history: the one in memory is then the only copy. So
-  // does one that cannot be read: it is set aside below, never taken as empty.
-  if (identify(place_.saveTo) != known_ && inspectPath(place_.saveTo).kind == pathInfo::regular) {
-    std::vector<int> theirs;
-    if (readSaved(place_.saveTo, theirs, true) == 0) {
-      applyEdit(theirs, unsaved_);
-      reloaded_ = theirs != rolls;
-      rolls.swap(theirs);
-    } else {
-      changed_ = true;
-    }
+  // edits go on top of.
+  if (readSaved(place_.saveTo, change.rolls, true) == 0) {
+    applyEdit(change.rolls, unsaved_);
+    change.reread = true;
+  } else {
+    change.rolls.clear();
+    changed_ = true;
   }
-  // Retried before every save: the file is never replaced while its original
-  // bytes are not kept somewhere.
-  if (pending_ != aside::none) {
-    const std::string file = inspectPath(place_.saveTo).resolved;
-    const bool unreadable = pending_ == aside::unreadable;
-    std::string asideName;
-    const int err = setAside(file, unreadable ? "unreadable" : "bad", !unreadable, &asideName);
-    if (err && err != ENOENT) // ENOENT: gone meanwhile, nothing left to keep
-      return fail((unreadable ? "old file stuck, " : "old file not kept, ") + failureText(err));
-    pending_ = aside::none;
-    if (!err) {
-      const std::string kept = asideName.substr(asideName.rfind('/') + 1);
-      if (!unreadable)
-        notice_ = "Set aside: the results file held bytes that are not results; they are kept in " + kept;
-      else
-        notice_ = std::string(changed_ ? "Not reloaded: the changed results file cannot be read ("
-                                       : "Set aside: the results file cannot be read (") +
-                  failureText(unreadable_) + "); it is kept as " + kept;
-    }
-    changed_ = false;
-  }
-  fileId written;
-  if (int err = writeFileAtomically(place_.saveTo, encodeRolls(rolls), &written)) return fail(failureText(err));
-  known_ = written;
-  unsaved_ = {};
-  problem_.clear();
-  return true;
+  return change;
 }
 
-std::string stateStore::unsavedText() const {
-  const size_t n = unsaved_.append.size();
-  const std::string why = problem_.empty() ? "" : ": " + problem_;
-  if (n == 0) return "A deletion is not saved" + why + ". The file keeps the results deleted.";
-  return std::to_string(n) + (n == 1 ? " result is" : " results are") + " not saved" + why +
-         ". " + (n == 1 ? "It is" : "They are") + " lost if you quit now.";
+setAsideResult stateStore::keepOldFile() {
+  setAsideResult result;
+  if (pending_ == aside::none) return result;
+  result.unreadable = pending_ == aside::unreadable;
+  result.changed = changed_;
+  result.readError = unreadable_;
+  const pathInfo info = inspectPath(place_.saveTo);
+  int err = info.kind == pathInfo::missing ? ENOENT : info.error;
+  std::string asideName;
+  // A second name where it can: the file's own name then stays until the
+  // write replaces it, so a link to it never dangles. Bytes that cannot be
+  // read cannot be copied: they are moved instead.
+  if (!err)
+    err = setAside(info.resolved, result.unreadable ? "unreadable" : "bad",
+                   result.unreadable ? asideBy::linkOrMove : asideBy::linkOrCopy, &asideName);
+  // Only the folder's sync failed: the write that follows syncs that folder again.
+  if (!asideName.empty()) err = 0;
+  if (err && err != ENOENT) { // ENOENT: gone meanwhile, nothing left to keep
+    result.kind = setAsideResult::notKept;
+    result.error = err;
+    return result;
+  }
+  pending_ = aside::none;
+  changed_ = false;
+  if (!err) {
+    result.kind = setAsideResult::kept;
+    result.keptAs = baseName(asideName);
+    replacesUnreadable_ = result.unreadable;
+  }
+  return result;
+}
+
+int stateStore::write(const std::vector<int>& rolls) {
+  if (place_.saveTo.empty()) return place_.error ? place_.error : ENOENT;
+  fileId written;
+  // The permission bits of a file kept aside unread are not the new one's.
+  const int err = writeFileAtomically(place_.saveTo, encodeRolls(rolls), &written, !replacesUnreadable_);
+  if (written.exists || !err) replacesUnreadable_ = false;
+  if (!err) {
+    known_ = written; // unknown (its fstat failed) only means the next save reads it again
+    unsaved_ = undurable_ = {};
+    return 0;
+  }
+  if (written.exists) {
+    // In place, though perhaps not durable yet (the folder's sync failed): the
+    // file is ours, not another program's change to read again, and holds
+    // the edits, which a reload must not apply twice.
+    known_ = written;
+    undurable_ = composeEdits(undurable_, unsaved_);
+    unsaved_ = {};
+  }
+  return err;
 }

@@ -19,6 +19,12 @@ void undoStack::record(historyEdit inverse, editSource from) {
   }
 }
 
+void undoStack::reserveStep() {
+  // Doubling, as push_back would, so that a long session is not quadratic.
+  for (std::vector<historyEdit>* steps : {&undo_, &redo_})
+    if (steps->size() == steps->capacity()) steps->reserve(steps->empty() ? 8 : 2 * steps->size());
+}
+
 historyEdit undoStack::takeUndo() {
   historyEdit step = std::move(undo_.back());
   undo_.pop_back();

@@ -20,6 +20,14 @@ public:
   bool canUndo() const { return !undo_.empty(); }
   bool canRedo() const { return !redo_.empty(); }
 
+  // Room for one more step on either stack, so that record and take cannot
+  // fail for want of memory. May throw std::bad_alloc, changing nothing.
+  void reserveStep();
+
+  // The newest step, left on its stack. REQUIRES: canUndo() / canRedo().
+  const historyEdit& nextUndo() const { return undo_.back(); }
+  const historyEdit& nextRedo() const { return redo_.back(); }
+
   // The newest step, taken off its stack. REQUIRES: canUndo() / canRedo().
   historyEdit takeUndo();
   historyEdit takeRedo();

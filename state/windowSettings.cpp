@@ -123,7 +123,7 @@ std::string windowSettingsPath(const std::string& userDir) {
 windowSettings loadWindowSettings(const std::string& path) {
   windowSettings settings;
   std::vector<unsigned char> bytes;
-  if (path.empty() || readRegularFile(path, bytes) != 0 || bytes.size() > 4096) return settings;
+  if (path.empty() || readRegularFile(path, bytes, nullptr, kMaxWindowSettingsBytes) != 0) return settings;
   parseWindowSettings(std::string(bytes.begin(), bytes.end()), settings);
   return settings;
 }
@@ -132,16 +132,28 @@ int saveWindowSettings(const std::string& path, const windowSettings& settings) 
   if (path.empty()) return ENOENT;
   if (int err = makeFolders(folderOf(path))) return err;
   const std::string text = formatWindowSettings(settings);
-  return writeFileAtomically(path, std::vector<unsigned char>(text.begin(), text.end()));
+  // 0600 whatever the old file's mode: one saved at 000 would never be read back.
+  return replaceOwnFile(path, std::vector<unsigned char>(text.begin(), text.end()), 0600);
+}
+
+size_t screenOf(const screenRect& window, const std::vector<screenRect>& screens) {
+  size_t best = 0;
+  for (size_t i = 0; i < screens.size(); ++i) {
+    const long long o = overlap(window, screens[i]), bestO = overlap(window, screens[best]);
+    if (o > bestO || (o == bestO && bestO == 0 && gap(window, screens[i]) < gap(window, screens[best]))) best = i;
+  }
+  return best;
+}
+
+double fitScale(double wanted, int designW, int designH, int frameW, int frameH, const screenRect& area) {
+  for (double s = roundScale(wanted); s > kMinScale; s -= 0.25)
+    if (std::lround(designW * s) + frameW <= area.w && std::lround(designH * s) + frameH <= area.h) return s;
+  return kMinScale;
 }
 
 screenRect pullInside(screenRect window, const std::vector<screenRect>& screens) {
   if (screens.empty()) return window;
-  const screenRect* best = &screens[0];
-  for (const screenRect& s : screens) {
-    const long long o = overlap(window, s), bestO = overlap(window, *best);
-    if (o > bestO || (o == bestO && bestO == 0 && gap(window, s) < gap(window, *best))) best = &s;
-  }
+  const screenRect* best = &screens[screenOf(window, screens)];
   window.x += shiftInto(window.x, window.w, best->x, best->w);
   window.y += shiftInto(window.y, window.h, best->y, best->h);
   return window;

@@ -2,6 +2,7 @@
 // The window's own settings: the scale it is drawn at and where the player
 // left it. The rules here are pure; the file is small, per user, and may be
 // lost without losing anything but the window's place.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -46,12 +47,18 @@ std::string formatWindowSettings(const windowSettings& settings);
 // The settings file in the per-user state folder `userDir` ("" when none).
 std::string windowSettingsPath(const std::string& userDir);
 
+// The most bytes a settings file holds; a larger one is never read.
+constexpr size_t kMaxWindowSettingsBytes = 4096;
+
 // The settings kept at `path`: the defaults when it is missing, unreadable,
-// not a regular file or malformed.
+// not a regular file (a link is not followed), larger than
+// kMaxWindowSettingsBytes or malformed.
 windowSettings loadWindowSettings(const std::string& path);
 
 // Replaces the file at `path` with `settings` the safe way (whole or not at
-// all), making its folder (0700) when missing. 0 or an errno value.
+// all), as a file only its owner reads and writes, making its folder (0700)
+// when missing. Only a plain file is replaced: with a link, a FIFO or a folder
+// at that name nothing is written (EINVAL). 0 or an errno value.
 int saveWindowSettings(const std::string& path, const windowSettings& settings);
 
 struct screenRect {
@@ -64,3 +71,12 @@ struct screenRect {
 // nearest one when it overlaps none; its top-left corner on the screen when
 // it is larger. Unchanged when there is no screen.
 screenRect pullInside(screenRect window, const std::vector<screenRect>& screens);
+
+// The screen `window` overlaps most, or the nearest when it overlaps none, as
+// pullInside picks it. REQUIRES: screens is not empty.
+size_t screenOf(const screenRect& window, const std::vector<screenRect>& screens);
+
+// The scale to draw at: the largest quarter, not above `wanted`, at which a
+// window of `designW` x `designH` at 1 (each rounded to the pixel), with
+// `frameW` x `frameH` of frame around it, fits `area`; 1 when none does.
+double fitScale(double wanted, int designW, int designH, int frameW, int frameH, const screenRect& area);

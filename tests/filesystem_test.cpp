@@ -74,24 +74,3 @@ TEST(TemporaryOwner, OnlyTheNamesASaveMakes) {
     EXPECT_EQ(temporaryOwner("zuno.val", c.name), c.pid);
   }
 }
-
-TEST(FailureText, EachReasonSaysWhatIsWrong) {
-  struct Case {
-    int err;
-    const char* text;
-  } cases[] = {
-      {0, ""},
-      {ENOSPC, "disk full"},
-      {EROFS, "folder is read-only"},
-      {EACCES, "no permission"},
-      {ENOENT, "folder is missing"},
-      {ENOTDIR, "not a folder"}, // a file where a folder was expected
-      {EINVAL, "not a plain file"},
-      {ENOLCK, "locks not supported"},
-      {EFBIG, "larger than 100 MB"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.err);
-    EXPECT_EQ(failureText(c.err), c.text);
-  }
-}

@@ -1,6 +1,8 @@
 #include "state/historyText.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +74,16 @@ TEST(HistoryText, OnlyAListOfLocalFileUrisNamesFiles) {
       {"a web address", "https://example.org/", {}},
       {"results", "1 2 3", {}},
       {"a file among results", "file:///tmp/a\n5\n", {}},
+      // As file managers write them (RFC 2483 lists, GTK's closing NUL, GNOME's copied files).
+      {"LF line ends", "file:///tmp/a\nfile:///tmp/b\n", {"/tmp/a", "/tmp/b"}},
+      {"no line end, a NUL (PCManFM)", std::string("file:///tmp/r.txt\0", 18), {"/tmp/r.txt"}},
+      {"CRLF then a NUL", std::string("file:///tmp/a\r\n\0", 16), {"/tmp/a"}},
+      {"comments between files", "#first\r\nfile:///tmp/a\r\n# second\r\nfile:///tmp/b", {"/tmp/a", "/tmp/b"}},
+      {"GNOME's copy", std::string("copy\nfile:///tmp/a\nfile:///tmp/b%20c\0", 38), {"/tmp/a", "/tmp/b c"}},
+      {"GNOME's cut, CRLF", "cut\r\nfile:///tmp/a\r\n", {"/tmp/a"}},
+      {"copy and no file", "copy\n", {}},
+      {"copy of a web address", "copy\nhttps://example.org/", {}},
+      {"a NUL inside a name stays", std::string("file:///tmp/a\0b", 15), {std::string("/tmp/a\0b", 8)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -121,15 +133,21 @@ TEST(HistoryText, DroppedFilesAreReadWholeOrRefused) {
     std::string text;
     std::vector<int> rolls;
     std::string problem;
+    int error = 0; // a file that could not be read; the session words it after `problem`
   } cases[] = {
       {"two files in order", u + "a.txt\r\n" + u + "b%20c.txt\r\n", {1, 2, 36}, ""},
       {"a link to a text file", u + "link.txt\n", {1, 2}, ""},
+      {"PCManFM's list: no line end, a NUL", u + "a.txt" + std::string(1, '\0'), {1, 2}, ""},
+      {"PCManFM's copied file", "copy\n" + u + "b%20c.txt" + std::string(1, '\0'), {36}, ""},
+      {"a cut file is read, not moved", "cut\n" + u + "a.txt\n", {1, 2}, ""},
+      {"a NUL inside a list names no file", u + "a.txt" + std::string(1, '\0') + "\n" + u + "b%20c.txt", {},
+       dir + "/a.txt?: %00 in a file name"},
       {"a bad token in the second file", u + "a.txt\n" + u + "bad.txt\n", {},
        dir + "/bad.txt: \"x5\" (item 3, line 3) is not a result 0..36"},
-      {"a FIFO", u + "fifo", {}, dir + "/fifo: not a plain file"},
-      {"a folder", u + "folder", {}, dir + "/folder: not a plain file"},
-      {"a missing file", u + "gone", {}, dir + "/gone: folder is missing"},
-      {"a sparse terabyte", u + "huge", {}, dir + "/huge: larger than 100 MB"},
+      {"a FIFO", u + "fifo", {}, dir + "/fifo: ", EINVAL},
+      {"a folder", u + "folder", {}, dir + "/folder: ", EINVAL},
+      {"a missing file", u + "gone", {}, dir + "/gone: ", ENOENT},
+      {"a sparse terabyte", u + "huge", {}, dir + "/huge: ", EFBIG},
       {"files together over the limit", u + "sixty\n" + u + "fifty", {},
        dir + "/fifty: the files together are larger than 100 MB"},
       {"%00 in a name", u + "a.txt%00.png", {}, dir + "/a.txt?.png: %00 in a file name"},
@@ -143,6 +161,7 @@ TEST(HistoryText, DroppedFilesAreReadWholeOrRefused) {
     EXPECT_EQ(got.ok, c.problem.empty());
     EXPECT_EQ(got.rolls, c.rolls);
     EXPECT_EQ(got.problem, c.problem);
+    EXPECT_EQ(got.error, c.error);
   }
   std::system(("rm -rf " + dir).c_str());
 }
@@ -157,6 +176,7 @@ TEST(HistoryText, ATextOverTheLimitIsRefusedUnread) {
 TEST(HistoryText, ALongPathIsShownByItsEnd) {
   const std::string path = "/tmp/" + std::string(100, 'd') + "/gone.txt";
   const std::string text = "file://" + path;
-  EXPECT_EQ(readPastedRolls(text.data(), text.size()).problem,
-            "..." + path.substr(path.size() - 60) + ": folder is missing");
+  const pastedRolls got = readPastedRolls(text.data(), text.size());
+  EXPECT_EQ(got.problem, "..." + path.substr(path.size() - 60) + ": ");
+  EXPECT_EQ(got.error, ENOENT);
 }

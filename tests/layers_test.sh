@@ -22,38 +22,19 @@ check session "$toolkit"
 check gui 'app/|session/|state/'
 
 # No circle of files: a header and its source count as one piece, and no piece
-# may reach itself again through the ones it includes.
-python3 - <<'PY' || fail=1
-import os, re, sys
-deps = {}
-for top in ("engine", "state", "chart", "session", "gui", "app"):
-    for folder, _, names in os.walk(top):
-        for name in names:
-            if name.endswith((".h", ".cpp", ".inc")):
-                path = os.path.join(folder, name)
-                piece = os.path.splitext(path)[0]
-                for line in open(path, encoding="utf-8"):
-                    m = re.match(r'\s*#\s*include\s*"([^"]+)"', line)
-                    if m and os.path.splitext(m.group(1))[0] != piece:
-                        deps.setdefault(piece, set()).add(os.path.splitext(m.group(1))[0])
-state, circles = {}, []
-def visit(u, path):
-    state[u] = 1
-    path.append(u)
-    for v in sorted(deps.get(u, ())):
-        if state.get(v) == 1:
-            circles.append(path[path.index(v):] + [v])
-        elif not state.get(v):
-            visit(v, path)
-    path.pop()
-    state[u] = 2
-for u in sorted(deps):
-    if not state.get(u):
-        visit(u, [])
-for c in circles:
-    print("FAIL circle: " + " -> ".join(c))
-if not circles:
-    print("ok   - no circle of files")
-sys.exit(1 if circles else 0)
-PY
+# may reach itself again through the ones it includes. tsort names every loop
+# it has to break (on stderr, one piece a line after "input contains a loop").
+pieces=$(grep -rE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' \
+           --include='*.h' --include='*.cpp' --include='*.inc' engine state chart session gui app |
+         sed -nE 's/^([^:]*)\.[a-z]+:[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)".*/\1 \2/p' |
+         sed -E 's/\.[^./ ]*$//' | awk '$1 != $2' | sort -u)
+loops=$( (tsort <<<"$pieces" 2>&1 >/dev/null || true) | awk '
+  /input contains a loop/ { if (c != "") print "FAIL circle: " c " -> " first; c = ""; next }
+  { sub(/^tsort: /, ""); if (c == "") { c = first = $0 } else c = c " -> " $0 }
+  END { if (c != "") print "FAIL circle: " c " -> " first }')
+if [[ -n "$loops" ]]; then
+  echo "$loops"; fail=1
+else
+  echo "ok   - no circle of files"
+fi
 exit "$fail"

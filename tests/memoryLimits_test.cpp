@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+
 namespace {
 constexpr size_t kMiB = size_t{1} << 20, kGiB = size_t{1} << 30;
 }
@@ -53,5 +58,44 @@ TEST(MemoryLimits, CgroupPathAndMemoryFiles) {
   for (const MaxCase& c : maxes) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(memoryFileOf(c.text), c.bytes);
+  }
+}
+
+// A group's room is the least its own limit and those of the groups above it leave.
+TEST(MemoryLimits, CgroupRoomIsTheTightestUpTheHierarchy) {
+  char tmpl[] = "/tmp/zuno_cgroup_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string mount = tmpl;
+  ASSERT_EQ(std::system(("mkdir -p " + mount + "/a/b").c_str()), 0);
+  const auto put = [&](const std::string& file, const char* text) { std::ofstream(mount + file) << text; };
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    size_t room;
+  } cases[] = {
+      {"no limit anywhere", [] {}, memoryLimits::kNone},
+      {"the group's own", [&] { put("/a/b/memory.max", "1000\n"); put("/a/b/memory.current", "400\n"); }, 600},
+      {"a tighter one above", [&] { put("/a/memory.max", "500\n"); put("/a/memory.current", "450\n"); }, 50},
+      {"over its limit", [&] { put("/a/memory.current", "900\n"); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    EXPECT_EQ(cgroupRoom(mount, "/a/b", "memory.max", "memory.current"), c.room);
+  }
+  std::system(("rm -rf " + mount).c_str());
+
+  struct PathCase {
+    const char* text;
+    const char* path;
+  } paths[] = {
+      {"9:name=systemd:/\n4:memory:/process_api/x\n0::/\n", "/process_api/x"},
+      {"3:cpu,memory:/both\n", "/both"},
+      {"0::/only/v2\n", ""},
+      {"5:memoryless:/no\n", ""},
+  };
+  for (const PathCase& c : paths) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(cgroupV1MemoryPathOf(c.text), c.path);
   }
 }

@@ -57,3 +57,32 @@ TEST(StatusPanel, WarningLinesShowTheirTextAsTyped) {
   EXPECT_EQ(warningHtml("Not pasted: \"<b>&\" at 3"),
             "<font face=Arial color=red><b>Not pasted: &quot;&lt;b&gt;&amp;&quot; at 3</b></font><br>");
 }
+
+// The view breaks lines only at spaces: a long word gets places to break, drawn as nothing.
+TEST(StatusPanel, ALongWordMayBreakInsideThePanel) {
+  struct Case {
+    const char* name;
+    std::string text, html;
+  } cases[] = {
+      {"a path, after each slash", "Not pasted: /home/someone/r.txt: gone",
+       "Not pasted: /<wbr>home/<wbr>someone/<wbr>r.txt: gone"},
+      {"a word of twelve stays whole", "a /home/abcde/ b", "a /home/abcde/ b"},
+      {"no slash: every twelve characters", "x abcdefghijklmnopqrstuvwxyz",
+       "x abcdefghijkl<wbr>mnopqrstuvwx<wbr>yz"},
+      {"characters, not bytes; entities whole", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9&&&&&&\xc3\xa9",
+       "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9&amp;&amp;&amp;&amp;&amp;&amp;<wbr>\xc3\xa9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(warningHtml(c.text), "<font face=Arial color=red><b>" + c.html + "</b></font><br>");
+  }
+}
+
+// The arrows' tooltips write bets as the panel does, without its colours.
+TEST(StatusPanel, PlainBetTextIsThePanelsBetTextWithoutMarkup) {
+  std::vector<int> nineteen(19);
+  for (int n = 0; n < 19; ++n) nineteen[n] = n;
+  EXPECT_EQ(plainBetText(nineteen), "0-1 2-3 4-5 6-9 7-8 10-13 11-12 14-15 16-17 18");
+  EXPECT_EQ(plainBetText({17}), "17");
+  EXPECT_EQ(plainBetText({}), "");
+}

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 
 #include "state/clearedFile.h"
 
@@ -299,11 +302,11 @@ TEST_F(SessionTest, ACopyTooLongForTheClipboardSaysSoUntilTheNextChange) {
 
 TEST_F(SessionTest, WarningsAreRedLinesAboveThePanelTextInTheirOrder) {
   zunoSession& z = start();
-  z.notLockedBecause("no room");
+  z.notLockedBecause(EACCES);
   const std::string bad = "<b>&";
   z.paste(bad.data(), bad.size());
   const std::string html = z.panelHtml();
-  const size_t locked = html.find("Not locked: no room");
+  const size_t locked = html.find("Not locked: no permission");
   const size_t pasted = html.find("Not pasted: &quot;&lt;b&gt;&amp;&quot;");
   ASSERT_NE(locked, std::string::npos);
   ASSERT_NE(pasted, std::string::npos);
@@ -311,4 +314,67 @@ TEST_F(SessionTest, WarningsAreRedLinesAboveThePanelTextInTheirOrder) {
   EXPECT_LT(pasted, html.find("Be wise"));
 }
 
+// The end that cannot ask (a signal, the X server gone): a digit still
+// waiting is entered and saved, and no search runs (nothing is shown again).
+TEST_F(SessionTest, FinishingBeforeExitEntersTheWaitingDigitAndSaves) {
+  zunoSession& z = start();
+  enter(firstRolls(24));
+  const std::vector<bool> charted = z.chartHits();
+  struct Case {
+    int waiting;
+    Rolls added;
+  } cases[] = {{3, {3}}, {-1, {}}, {37, {}}};
+  Rolls want = firstRolls(24);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.waiting);
+    z.finishBeforeExit(c.waiting);
+    want.insert(want.end(), c.added.begin(), c.added.end());
+    EXPECT_EQ(z.history(), want);
+    EXPECT_EQ(file("zuno.val"), bytes(want));
+    EXPECT_EQ(z.chartHits(), charted) << "no search";
+  }
+}
+
 } // namespace
+
+namespace {
+// The numbers of a tooltip's "Keeps:" line, "a-b" pairs taken apart; whether
+// every pair touches on the layout is the bet text's own rule.
+std::vector<int> keptNumbers(const std::string& tip) {
+  const size_t at = tip.find("\nKeeps: ");
+  std::vector<int> numbers;
+  if (at == std::string::npos) return numbers;
+  std::string rest = tip.substr(at + 8);
+  for (char& c : rest)
+    if (c == '-') c = ' ';
+  std::istringstream in(rest);
+  for (int n; in >> n;) numbers.push_back(n);
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+} // namespace
+
+// Each arrow's tooltip names the numbers it keeps, renewed after every search:
+// pressing the arrow leaves exactly those bets.
+TEST_F(SessionTest, EachArrowsTooltipNamesTheNumbersItKeeps) {
+  zunoSession& z = start();
+  EXPECT_EQ(z.upTooltip().find("Keeps"), std::string::npos); // no split drawn yet
+  enter(firstRolls(24));
+  for (int press = 0; press < 3; ++press) {
+    SCOPED_TRACE(press);
+    const std::vector<int> up = keptNumbers(z.upTooltip()), down = keptNumbers(z.downTooltip());
+    EXPECT_EQ(std::to_string(up.size()), z.upLabel());
+    EXPECT_EQ(std::to_string(down.size()), z.downLabel());
+    std::vector<int> both = up;
+    both.insert(both.end(), down.begin(), down.end());
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(both, z.betList());
+    if (press == 1) {
+      z.seek(); // another split: the tooltips follow it
+      continue;
+    }
+    const std::vector<int> kept = press == 0 ? up : down;
+    press == 0 ? z.up() : z.down();
+    EXPECT_EQ(z.betList(), kept);
+  }
+}

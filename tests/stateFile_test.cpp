@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -15,6 +19,7 @@
 #include "state/clearedFile.h"
 #include "state/filesystem.h"
 #include "state/instanceLock.h"
+#include "tests/otherUser.h"
 
 using Bytes = std::vector<unsigned char>;
 
@@ -44,23 +49,32 @@ protected:
   // Empties the folder; runs `shell` in it (its exit status).
   void emptyFolder() const { std::system(("rm -rf " + dir + "/*").c_str()); }
   int inFolder(const std::string& shell) const { return std::system(("cd " + dir + " && " + shell).c_str()); }
+  std::vector<std::string> namesIn(const std::string& folder) const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(at(folder))) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   unsigned modeOf(const std::string& name) const {
     struct stat st;
     return lstat(at(name).c_str(), &st) == 0 ? st.st_mode & 07777 : ~0u;
   }
 
   // Runs `body` as user nobody when this test runs as root (the folder is
-  // handed over first); the child's gtest failures end it with status 1.
+  // handed over first); the child's gtest failures end it with status 1. Where
+  // root cannot become nobody the test is skipped, saying why (a caller with
+  // more to do afterwards checks IsSkipped()).
   template <class F> void asOrdinaryUser(F body) {
     if (geteuid() != 0) {
       body();
       return;
     }
+    if (const std::string why = whyNotAs(65534); !why.empty()) GTEST_SKIP() << why;
     ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+      if (becomeUser(65534) != 0) _exit(2);
       body();
       _exit(::testing::Test::HasFailure() ? 1 : 0);
     }
@@ -73,8 +87,24 @@ protected:
   std::string dir;
 };
 
-// Saves a copy of `rolls`: a save may replace the history it is given.
-bool saveCopy(stateStore& store, std::vector<int> rolls) { return store.save(rolls); }
+// A save in its three steps, as the session makes it: a reload taken into
+// `rolls`, the old file kept aside, the file written.
+struct saveOutcome {
+  bool reloaded = false;
+  setAsideResult aside;
+  int error = 0; // of the set-aside while it failed, else of the write
+  bool ok() const { return aside.kind != setAsideResult::notKept && error == 0; }
+};
+saveOutcome save(stateStore& store, std::vector<int>& rolls, const historyEdit& edit = {}) {
+  saveOutcome out;
+  stateStore::outsideChange change = store.noticeChange(edit);
+  out.reloaded = change.reread && change.rolls != rolls;
+  if (change.reread) rolls = std::move(change.rolls);
+  out.aside = store.keepOldFile();
+  out.error = out.aside.kind == setAsideResult::notKept ? out.aside.error : store.write(rolls);
+  return out;
+}
+saveOutcome saveCopy(stateStore& store, std::vector<int> rolls) { return save(store, rolls); }
 
 std::vector<int> someRolls(int n) {
   std::vector<int> rolls;
@@ -116,7 +146,7 @@ TEST_F(StateDir, SaveThenLoadGivesTheSameRolls) {
   stateStore store({at("zuno.val"), at("zuno.val")});
   std::vector<int> none;
   EXPECT_TRUE(store.load(none)) << "a missing file is to be made";
-  ASSERT_TRUE(saveCopy(store, someRolls(30)));
+  ASSERT_TRUE(saveCopy(store, someRolls(30)).ok());
   EXPECT_EQ(get("zuno.val").size(), 30u);
   EXPECT_EQ(modeOf("zuno.val"), 0666u & ~[] { mode_t m = umask(0); umask(m); return unsigned(m); }());
 
@@ -185,12 +215,12 @@ TEST_F(StateDir, SymlinkedStateFileKeepsItsLinkAndMode) {
   ASSERT_EQ(chmod(at("elsewhere/real.val").c_str(), 0600), 0);
   ASSERT_EQ(symlink(at("elsewhere/real.val").c_str(), at("zuno.val").c_str()), 0);
 
-  stateStore store(chooseStatePlace(dir, at("user")));
+  stateStore store(chooseStatePlace(dir, at("user"), runFrom::ownFolder));
   std::vector<int> rolls;
   EXPECT_FALSE(store.load(rolls));
   EXPECT_EQ(rolls, std::vector<int>{1});
   rolls.push_back(2);
-  ASSERT_TRUE(store.save(rolls));
+  ASSERT_TRUE(save(store, rolls, historyEdit::add(2)).ok());
 
   struct stat st;
   ASSERT_EQ(lstat(at("zuno.val").c_str(), &st), 0);
@@ -215,7 +245,7 @@ TEST_F(StateDir, NonFilesAtTheStateNameAreLeftAlone) {
     SCOPED_TRACE(c.what);
     std::system(("rm -rf " + at("zuno.val") + " " + at("user")).c_str());
     ASSERT_EQ(c.make(at("zuno.val").c_str()), 0);
-    const statePlace place = chooseStatePlace(dir, at("user"));
+    const statePlace place = chooseStatePlace(dir, at("user"), runFrom::ownFolder);
     EXPECT_EQ(place.saveTo, at("user/zuno.val"));
     EXPECT_EQ(place.loadFrom, at("user/zuno.val"));
     EXPECT_EQ(modeOf("user"), 0700u);
@@ -226,8 +256,9 @@ TEST_F(StateDir, NonFilesAtTheStateNameAreLeftAlone) {
     std::vector<int> rolls;
     direct.load(rolls);
     EXPECT_TRUE(rolls.empty());
-    EXPECT_FALSE(saveCopy(direct, {1}));
-    EXPECT_FALSE(direct.problem().empty());
+    const saveOutcome saved = saveCopy(direct, {1});
+    EXPECT_FALSE(saved.ok());
+    EXPECT_NE(saved.error, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "blocked";
     struct stat st;
     ASSERT_EQ(lstat(at("zuno.val").c_str(), &st), 0);
@@ -245,7 +276,7 @@ TEST_F(StateDir, OddBytesAreKeptBeforeTheFileIsReplaced) {
   EXPECT_TRUE(store.load(rolls));
   EXPECT_EQ(rolls, (std::vector<int>{3, 7}));
   EXPECT_EQ(get("zuno.val"), original) << "loading alone never writes the file";
-  ASSERT_TRUE(store.save(rolls));
+  ASSERT_TRUE(save(store, rolls).ok());
   EXPECT_EQ(get("zuno.val"), (Bytes{0x03, 0x07}));
   EXPECT_EQ(get("zuno.val.bad"), Bytes{0x01});
   EXPECT_EQ(get("zuno.val.bad.1"), original);
@@ -257,15 +288,16 @@ TEST_F(StateDir, OddBytesAreCopiedWhereLinksAreRefused) {
   std::ifstream guard("/proc/sys/fs/protected_hardlinks");
   int protectedLinks = 0;
   guard >> protectedLinks;
-  if (geteuid() != 0 || protectedLinks != 1)
-    GTEST_SKIP() << "needs root to make another user's file, and protected hard links";
+  if (const std::string why = whyNotAs(65534); !why.empty()) GTEST_SKIP() << why;
+  if (protectedLinks != 1) GTEST_SKIP() << "needs the kernel's protected hard links";
   const Bytes original = {0x03, 0x30, 0x07};
   put("zuno.val", original); // root's, readable by all
   asOrdinaryUser([&] {
     stateStore store({at("zuno.val"), at("zuno.val")});
     std::vector<int> rolls;
     store.load(rolls);
-    ASSERT_TRUE(store.save(rolls)) << store.problem();
+    const saveOutcome saved = save(store, rolls);
+    ASSERT_TRUE(saved.ok()) << saved.error;
     EXPECT_EQ(get("zuno.val.bad"), original);
     EXPECT_EQ(get("zuno.val"), (Bytes{0x03, 0x07}));
   });
@@ -284,13 +316,16 @@ TEST_F(StateDir, OddBytesThatCannotBeKeptBlockEverySave) {
     std::vector<int> rolls;
     store.load(rolls);
     ASSERT_EQ(chmod(at("app").c_str(), 0555), 0); // no room for a copy
-    EXPECT_FALSE(saveCopy(store, {3, 9}));
-    EXPECT_EQ(store.problem().find("old file not kept"), 0u) << store.problem();
+    const saveOutcome refused = saveCopy(store, {3, 9});
+    EXPECT_EQ(refused.aside.kind, setAsideResult::notKept);
+    EXPECT_FALSE(refused.aside.unreadable);
+    EXPECT_EQ(refused.error, EACCES);
     EXPECT_EQ(get("app/zuno.val"), (Bytes{0x03, 0x30}));
 
     ASSERT_EQ(chmod(at("app").c_str(), 0755), 0);
-    EXPECT_TRUE(saveCopy(store, {3, 9}));
-    EXPECT_EQ(store.problem(), "");
+    const saveOutcome saved = saveCopy(store, {3, 9});
+    EXPECT_TRUE(saved.ok());
+    EXPECT_EQ(saved.aside.kind, setAsideResult::kept);
     EXPECT_EQ(get("app/zuno.val.bad"), (Bytes{0x03, 0x30}));
     EXPECT_EQ(get("app/zuno.val"), (Bytes{0x03, 0x09}));
   });
@@ -303,12 +338,10 @@ TEST_F(StateDir, UnreadableFileIsSetAsideWhole) {
   struct Case {
     const char* what;
     const char* make; // shell in the folder, as the ordinary user
-    const char* notice;
+    int readError;
   } cases[] = {
-      {"no permission", "printf '\\001\\002\\003' >zuno.val; chmod 0 zuno.val",
-       "Set aside: the results file cannot be read (no permission); it is kept as zuno.val.unreadable.1"},
-      {"a sparse terabyte", "truncate -s 1T zuno.val",
-       "Set aside: the results file cannot be read (larger than 100 MB); it is kept as zuno.val.unreadable.1"},
+      {"no permission", "printf '\\001\\002\\003' >zuno.val; chmod 0 zuno.val", EACCES},
+      {"a sparse terabyte", "truncate -s 1T zuno.val", EFBIG},
   };
   asOrdinaryUser([&] {
     for (const Case& c : cases) {
@@ -317,19 +350,25 @@ TEST_F(StateDir, UnreadableFileIsSetAsideWhole) {
       put("zuno.val.unreadable", {0x09});
       ASSERT_EQ(inFolder(c.make), 0);
       const fileId before = identify(at("zuno.val"));
-      stateStore store(chooseStatePlace(dir, at("user")));
+      stateStore store(chooseStatePlace(dir, at("user"), runFrom::ownFolder));
       std::vector<int> rolls;
       EXPECT_TRUE(store.load(rolls));
       EXPECT_TRUE(rolls.empty());
-      ASSERT_TRUE(saveCopy(store, {5})) << store.problem();
-      EXPECT_EQ(store.notice(), c.notice);
+      const saveOutcome saved = saveCopy(store, {5});
+      ASSERT_TRUE(saved.ok()) << saved.error;
+      EXPECT_EQ(saved.aside.kind, setAsideResult::kept);
+      EXPECT_TRUE(saved.aside.unreadable);
+      EXPECT_FALSE(saved.aside.changed);
+      EXPECT_EQ(saved.aside.readError, c.readError);
+      EXPECT_EQ(saved.aside.keptAs, "zuno.val.unreadable.1");
       fileId aside = identify(at("zuno.val.unreadable.1"));
       aside.mtimeNs = before.mtimeNs; // a rename may touch nothing but the name
       EXPECT_EQ(aside, before) << "the very file, whole";
       EXPECT_EQ(get("zuno.val.unreadable"), Bytes{0x09});
       EXPECT_EQ(get("zuno.val"), Bytes{0x05});
-      EXPECT_TRUE(saveCopy(store, {5, 6}));
-      EXPECT_EQ(store.notice(), "") << "told once";
+      const saveOutcome again = saveCopy(store, {5, 6});
+      EXPECT_TRUE(again.ok());
+      EXPECT_EQ(again.aside.kind, setAsideResult::nothingToKeep) << "told once";
     }
   });
 }
@@ -341,12 +380,10 @@ TEST_F(StateDir, UnreadableReplacementLeavesTheHistoryAsItIs) {
   struct Case {
     const char* what;
     const char* change; // shell in the folder, as the ordinary user
-    const char* notice;
+    int readError;
   } cases[] = {
-      {"a copy at mode 000 moved over it", "cp zuno.val x; chmod 000 x; mv x zuno.val",
-       "Not reloaded: the changed results file cannot be read (no permission); it is kept as zuno.val.unreadable"},
-      {"a sparse terabyte", "truncate -s 1T zuno.val",
-       "Not reloaded: the changed results file cannot be read (larger than 100 MB); it is kept as zuno.val.unreadable"},
+      {"a copy at mode 000 moved over it", "cp zuno.val x; chmod 000 x; mv x zuno.val", EACCES},
+      {"a sparse terabyte", "truncate -s 1T zuno.val", EFBIG},
   };
   asOrdinaryUser([&] {
     for (const Case& c : cases) {
@@ -358,10 +395,15 @@ TEST_F(StateDir, UnreadableReplacementLeavesTheHistoryAsItIs) {
       store.load(rolls);
       ASSERT_EQ(inFolder(c.change), 0);
       applyEdit(rolls, historyEdit::add(4));
-      ASSERT_TRUE(store.save(rolls, historyEdit::add(4))) << store.problem();
+      const saveOutcome saved = save(store, rolls, historyEdit::add(4));
+      ASSERT_TRUE(saved.ok()) << saved.error;
       EXPECT_EQ(rolls, (std::vector<int>{1, 2, 3, 4}));
-      EXPECT_FALSE(store.reloaded());
-      EXPECT_EQ(store.notice(), c.notice);
+      EXPECT_FALSE(saved.reloaded);
+      EXPECT_EQ(saved.aside.kind, setAsideResult::kept);
+      EXPECT_TRUE(saved.aside.unreadable);
+      EXPECT_TRUE(saved.aside.changed);
+      EXPECT_EQ(saved.aside.readError, c.readError);
+      EXPECT_EQ(saved.aside.keptAs, "zuno.val.unreadable");
       EXPECT_EQ(get("zuno.val"), (Bytes{1, 2, 3, 4}));
       EXPECT_TRUE(fileExits(at("zuno.val.unreadable")));
     }
@@ -376,7 +418,7 @@ TEST_F(StateDir, ReadOnlyProgramFolderMovesToTheUsersFolder) {
     put("app/zuno.val", {0x04, 0x05});
     ASSERT_EQ(chmod(at("app").c_str(), 0555), 0);
 
-    statePlace place = chooseStatePlace(at("app"), at("home/.local/state/zuno"));
+    statePlace place = chooseStatePlace(at("app"), at("home/.local/state/zuno"), runFrom::ownFolder);
     EXPECT_EQ(place.loadFrom, at("app/zuno.val"));
     EXPECT_EQ(place.saveTo, at("home/.local/state/zuno/zuno.val"));
     EXPECT_EQ(modeOf("home/.local/state/zuno"), 0700u);
@@ -385,10 +427,10 @@ TEST_F(StateDir, ReadOnlyProgramFolderMovesToTheUsersFolder) {
     EXPECT_TRUE(store.load(rolls)) << "the per-user file is to be made at once";
     EXPECT_EQ(rolls, (std::vector<int>{4, 5}));
     rolls.push_back(6);
-    ASSERT_TRUE(store.save(rolls));
+    ASSERT_TRUE(save(store, rolls, historyEdit::add(6)).ok());
     EXPECT_EQ(get("app/zuno.val"), (Bytes{0x04, 0x05}));
 
-    place = chooseStatePlace(at("app"), at("home/.local/state/zuno"));
+    place = chooseStatePlace(at("app"), at("home/.local/state/zuno"), runFrom::ownFolder);
     EXPECT_EQ(place.loadFrom, place.saveTo) << "once it exists, the per-user file is read";
     rolls.clear();
     stateStore(place).load(rolls);
@@ -400,11 +442,10 @@ TEST_F(StateDir, NoUsableFolderIsSaidOnEverySave) {
   asOrdinaryUser([&] {
     ASSERT_EQ(mkdir(at("app").c_str(), 0555), 0);
     ASSERT_EQ(mkdir(at("home").c_str(), 0555), 0);
-    const statePlace place = chooseStatePlace(at("app"), at("home/.local/state/zuno"));
+    const statePlace place = chooseStatePlace(at("app"), at("home/.local/state/zuno"), runFrom::ownFolder);
     EXPECT_EQ(place.saveTo, "");
     stateStore store(place);
-    EXPECT_FALSE(saveCopy(store, {1}));
-    EXPECT_EQ(store.problem(), "no permission");
+    EXPECT_EQ(saveCopy(store, {1}).error, EACCES);
   });
 }
 
@@ -413,11 +454,39 @@ TEST_F(StateDir, StatePathThroughAFileSaysNotAFolder) {
   asOrdinaryUser([&] {
     ASSERT_EQ(mkdir(at("app").c_str(), 0555), 0);
     put("state", {0x01});
-    const statePlace place = chooseStatePlace(at("app"), at("state/zuno"));
+    const statePlace place = chooseStatePlace(at("app"), at("state/zuno"), runFrom::ownFolder);
     EXPECT_EQ(place.saveTo, "");
     stateStore store(place);
-    EXPECT_FALSE(saveCopy(store, {1}));
-    EXPECT_EQ(store.problem(), "not a folder");
+    EXPECT_EQ(saveCopy(store, {1}).error, ENOTDIR);
+  });
+}
+
+// A state folder that cannot be made or looked at says why (its error, not
+// "not a plain file"), and a path that cannot be made whole leaves none of its
+// folders behind.
+TEST_F(StateDir, StateFolderProblemsSayTheirCauseAndLeaveNothing) {
+  asOrdinaryUser([&] {
+    ASSERT_EQ(mkdir(at("app").c_str(), 0555), 0);
+    ASSERT_EQ(mkdir(at("locked").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(at("locked/zuno").c_str(), 0000), 0);
+    std::string deep = at("deep");
+    for (int i = 0; i < 16; ++i) deep += "/" + std::string(255, 'a' + i);
+    struct Case {
+      const char* what;
+      std::string userDir;
+      int error;
+    } cases[] = {
+        {"a state folder at mode 000", at("locked/zuno"), EACCES},
+        {"a state folder path too long", deep + "/zuno", ENAMETOOLONG},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      const statePlace place = chooseStatePlace(at("app"), c.userDir, runFrom::ownFolder);
+      EXPECT_EQ(place.saveTo, "");
+      stateStore store(place);
+      EXPECT_EQ(saveCopy(store, {1}).error, c.error);
+    }
+    EXPECT_FALSE(fileExits(at("deep"))) << "no empty folders are left behind";
   });
 }
 
@@ -480,6 +549,7 @@ TEST_F(StateDir, OneHolderWhateverLiesAtTheLocksName) {
       EXPECT_EQ(readLockNote(path), "678") << "an old note was read";
       release(again);
     });
+    if (IsSkipped()) return;
     struct stat st;
     ASSERT_EQ(lstat(path.c_str(), &st), 0);
     EXPECT_EQ(S_ISREG(st.st_mode), c.fileAfter);
@@ -493,7 +563,7 @@ pid_t startAs(uid_t uid, mode_t mask, const std::function<void()>& body) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   umask(mask);
-  if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) _exit(2);
+  if (becomeUser(uid) != 0) _exit(2);
   body();
   _exit(::testing::Test::HasFailure() ? 1 : 0);
 }
@@ -503,6 +573,28 @@ void expectClean(pid_t pid, const char* who) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << who << " failed";
 }
+
+// A player kept waiting on a pipe, and the pipes to and from it. Each side
+// closes the ends it does not use, so that a read sees the other side gone
+// instead of waiting for it; however a case ends, the pipes are closed and the
+// player is ended and reaped.
+struct waitingPlayer {
+  int ready[2] = {-1, -1}; // the player says it holds the lock
+  int done[2] = {-1, -1};  // the test lets it go
+  pid_t pid = -1;
+
+  static void closeEnd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  ~waitingPlayer() {
+    for (int* fd : {&ready[0], &ready[1], &done[0], &done[1]}) closeEnd(*fd);
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
 } // namespace
 
 // Two players of one shared folder, each with their own umask: whoever comes
@@ -510,8 +602,9 @@ void expectClean(pid_t pid, const char* who) {
 // once the lock file is removed or replaced by one that neither can open; once the
 // first ends, the second holds the lock and its note reaches the first user.
 TEST_F(StateDir, TwoUsersOfOneFolderShareOneLock) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
   constexpr uid_t kFirst = 65534, kSecond = 65533;
+  for (uid_t uid : {kFirst, kSecond})
+    if (const std::string why = whyNotAs(uid); !why.empty()) GTEST_SKIP() << why;
   struct Case {
     mode_t firstMask, secondMask;
     unsigned folderMode;
@@ -524,18 +617,23 @@ TEST_F(StateDir, TwoUsersOfOneFolderShareOneLock) {
     ASSERT_EQ(mkdir(at("shared").c_str(), 0700), 0);
     ASSERT_EQ(chmod(at("shared").c_str(), c.folderMode), 0);
     ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
-    int ready[2], done[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(done), 0);
-    const pid_t first = startAs(kFirst, c.firstMask, [&] {
+    waitingPlayer first;
+    ASSERT_EQ(pipe(first.ready), 0);
+    ASSERT_EQ(pipe(first.done), 0);
+    first.pid = startAs(kFirst, c.firstMask, [&] {
+      waitingPlayer::closeEnd(first.ready[0]);
+      waitingPlayer::closeEnd(first.done[1]);
       const instanceLock lock = lockInstance(path);
       EXPECT_EQ(lock.state, instanceLock::held);
       writeLockNote(lock, "111");
       char b = 0;
-      if (write(ready[1], "r", 1) != 1 || read(done[0], &b, 1) != 1) _exit(3);
+      if (write(first.ready[1], "r", 1) != 1 || read(first.done[0], &b, 1) != 1) _exit(3);
     });
+    ASSERT_GT(first.pid, 0);
+    waitingPlayer::closeEnd(first.ready[1]);
+    waitingPlayer::closeEnd(first.done[0]);
     char b = 0;
-    ASSERT_EQ(read(ready[0], &b, 1), 1);
+    ASSERT_EQ(read(first.ready[0], &b, 1), 1) << "the first player never held the lock";
     auto second = [&](const char* step, const char* note) {
       expectClean(startAs(kSecond, c.secondMask, [&] {
                     EXPECT_EQ(lockInstance(path).state, instanceLock::busy) << step;
@@ -547,8 +645,9 @@ TEST_F(StateDir, TwoUsersOfOneFolderShareOneLock) {
     ASSERT_EQ(unlink(path.c_str()), 0);
     ASSERT_EQ(std::system(("cd " + at("shared") + " && printf 111 >x && chmod 600 x && mv x zuno.val.lock").c_str()), 0);
     second("the lock file removed, then replaced by root's own", ""); // the note went with it
-    ASSERT_EQ(write(done[1], "d", 1), 1);
-    expectClean(first, "the first player");
+    ASSERT_EQ(write(first.done[1], "d", 1), 1);
+    expectClean(first.pid, "the first player");
+    first.pid = -1;
     expectClean(startAs(kSecond, c.secondMask, [&] {
                   const instanceLock lock = lockInstance(path);
                   EXPECT_EQ(lock.state, instanceLock::held);
@@ -557,31 +656,53 @@ TEST_F(StateDir, TwoUsersOfOneFolderShareOneLock) {
                 "the second player, once alone");
     expectClean(startAs(kFirst, c.firstMask, [&] { EXPECT_EQ(readLockNote(path), "222"); }),
                 "the first player reading the second's note");
-    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
   }
 }
 
 // A copy of the program in a writable folder with no results beside it takes
-// the player's own file; a file beside the program still wins.
+// the player's own file; a file beside the program still wins. An installed
+// program, whose folder root can write, keeps to the player's file whatever
+// lies beside it, and leaves its folder as it was.
 TEST_F(StateDir, PerUserFileWhenNoneIsBesideTheProgram) {
   struct Case {
     const char* what;
+    runFrom from;
     bool beside, user;
     const char* expected; // both read and written
   } cases[] = {
-      {"neither", false, false, "app/zuno.val"},
-      {"the per-user file only", false, true, "user/zuno.val"},
-      {"both", true, true, "app/zuno.val"},
-      {"beside only", true, false, "app/zuno.val"},
+      {"neither", runFrom::ownFolder, false, false, "app/zuno.val"},
+      {"the per-user file only", runFrom::ownFolder, false, true, "user/zuno.val"},
+      {"both", runFrom::ownFolder, true, true, "app/zuno.val"},
+      {"beside only", runFrom::ownFolder, true, false, "app/zuno.val"},
+      {"installed, neither", runFrom::installation, false, false, "user/zuno.val"},
+      {"installed, the per-user file only", runFrom::installation, false, true, "user/zuno.val"},
+      {"installed, both", runFrom::installation, true, true, "user/zuno.val"},
+      {"installed, beside only", runFrom::installation, true, false, "user/zuno.val"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::system(("rm -rf " + at("app") + " " + at("user") + "; mkdir -p " + at("app") + " " + at("user")).c_str());
+    std::system(("rm -rf " + at("app") + " " + at("user") + "; mkdir -p " + at("app")).c_str());
     if (c.beside) put("app/zuno.val", {0x01});
-    if (c.user) put("user/zuno.val", {0x02});
-    const statePlace place = chooseStatePlace(at("app"), at("user"));
+    if (c.user) {
+      ASSERT_EQ(mkdir(at("user").c_str(), 0700), 0);
+      put("user/zuno.val", {0x02});
+    }
+    const statePlace place = chooseStatePlace(at("app"), at("user"), c.from);
     EXPECT_EQ(place.saveTo, at(c.expected));
     EXPECT_EQ(place.loadFrom, at(c.expected));
+    if (c.from != runFrom::installation) continue;
+    stateStore store(place);
+    std::vector<int> rolls;
+    store.load(rolls);
+    EXPECT_EQ(rolls, c.user ? std::vector<int>{2} : std::vector<int>{});
+    const saveOutcome saved = saveCopy(store, {7});
+    ASSERT_TRUE(saved.ok()) << saved.error;
+    EXPECT_EQ(get("user/zuno.val"), Bytes{0x07});
+    EXPECT_EQ(namesIn("app"), c.beside ? std::vector<std::string>{"zuno.val"} : std::vector<std::string>{})
+        << "nothing new beside the program";
+    if (c.beside) {
+      EXPECT_EQ(get("app/zuno.val"), Bytes{0x01}) << "and nothing changed";
+    }
   }
 }
 
@@ -617,16 +738,21 @@ TEST_F(StateDir, OutsideChangeIsReadBeforeTheNextSave) {
     std::vector<int> rolls;
     store.load(rolls);
     applyEdit(rolls, historyEdit::clear());
-    ASSERT_TRUE(store.save(rolls, historyEdit::clear()));
+    ASSERT_TRUE(save(store, rolls, historyEdit::clear()).ok());
     applyEdit(rolls, historyEdit::add(9));
-    ASSERT_TRUE(store.save(rolls, historyEdit::add(9)));
+    ASSERT_TRUE(save(store, rolls, historyEdit::add(9)).ok());
 
     c.change();
     applyEdit(rolls, c.edit);
-    ASSERT_TRUE(store.save(rolls, c.edit)) << store.problem();
+    const std::vector<int> mine = rolls;
+    const stateStore::outsideChange change = store.noticeChange(c.edit);
+    EXPECT_EQ(rolls, mine) << "noticing a change leaves the history given as it is";
+    EXPECT_EQ(change.reread && change.rolls != rolls, c.reloaded);
+    if (change.reread) rolls = change.rolls;
+    ASSERT_NE(store.keepOldFile().kind, setAsideResult::notKept);
+    ASSERT_EQ(store.write(rolls), 0);
     EXPECT_EQ(get("zuno.val"), c.file);
     EXPECT_EQ(encodeRolls(rolls), c.file) << "the history in memory is the one saved";
-    EXPECT_EQ(store.reloaded(), c.reloaded);
     if (fileExits(at("zuno.val.bad"))) {
       EXPECT_EQ(get("zuno.val.bad"), (Bytes{0xFF, 0x01})) << "the odd bytes are kept first";
     }
@@ -647,25 +773,27 @@ TEST_F(StateDir, UnsavedEditsAreCountedAndKept) {
 
     struct Step {
       historyEdit edit;
-      const char* text;
+      size_t drop, appended; // all the edits not saved, as one
     } steps[] = {
-        {historyEdit::dropLast(), "A deletion is not saved: no permission. The file keeps the results deleted."},
-        {historyEdit::add(5), "1 result is not saved: no permission. It is lost if you quit now."},
-        {historyEdit::add(6), "2 results are not saved: no permission. They are lost if you quit now."},
+        {historyEdit::dropLast(), 1, 0},
+        {historyEdit::add(5), 1, 1},
+        {historyEdit::add(6), 1, 2},
     };
     for (const Step& s : steps) {
-      SCOPED_TRACE(s.text);
+      SCOPED_TRACE(s.appended);
       applyEdit(rolls, s.edit);
-      EXPECT_FALSE(store.save(rolls, s.edit));
+      EXPECT_EQ(save(store, rolls, s.edit).error, EACCES);
       EXPECT_TRUE(store.unsaved());
-      EXPECT_EQ(store.unsavedText(), s.text);
+      EXPECT_EQ(store.unsavedEdit().drop, s.drop);
+      EXPECT_EQ(store.unsavedEdit().append.size(), s.appended);
     }
 
     ASSERT_EQ(chmod(at("app").c_str(), 0755), 0);
     put("app/zuno.val", {1, 2, 3, 4}); // meanwhile, another program
-    EXPECT_TRUE(store.save(rolls));   // the retry on quitting: no edit of its own
+    const saveOutcome retry = save(store, rolls); // the retry on quitting: no edit of its own
+    EXPECT_TRUE(retry.ok());
     EXPECT_EQ(get("app/zuno.val"), (Bytes{1, 2, 3, 5, 6}));
-    EXPECT_TRUE(store.reloaded());
+    EXPECT_TRUE(retry.reloaded);
     EXPECT_FALSE(store.unsaved());
   });
 }

@@ -5,11 +5,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 
+#include "tests/otherUser.h"
+
 namespace {
+
+std::string shellOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
 
 TEST(windowScale, textAndDesktopGiveAQuarterWithinOneToFour) {
   struct Case {
@@ -188,6 +202,14 @@ TEST_F(windowSettingsFile, anythingButAWellFormedFileGivesTheDefaults) {
       {"malformed", [&] { put("position 10 20\nscale 9\n"); }},
       {"binary", [&] { put(std::string("position 10 20\n\0\1\2", 18)); }},
       {"too long", [&] { put("position 10 20\n" + std::string(5000, '#') + "\n"); }},
+      {"a terabyte (sparse): never read", [&] {
+         put("position 10 20\n");
+         ASSERT_EQ(truncate(path.c_str(), off_t{1} << 40), 0);
+       }},
+      {"a link to a well-formed file", [&] {
+         put("position 10 20\n");
+         ASSERT_EQ(system(("mv " + path + " " + path + ".real && ln -s window.real " + path).c_str()), 0);
+       }},
       {"a folder", [&] { ASSERT_EQ(system(("mkdir -p " + path).c_str()), 0); }},
       {"a dangling link", [&] {
          put("");
@@ -202,6 +224,32 @@ TEST_F(windowSettingsFile, anythingButAWellFormedFileGivesTheDefaults) {
   }
 }
 
+// The settings are written only to a plain file of their own: a link (to a
+// file of the player's, to the results), a FIFO or a folder at their name is
+// left as it is, and the file it leads to untouched.
+TEST_F(windowSettingsFile, nothingButAPlainFileIsEverWritten) {
+  struct Case {
+    const char* what;
+    const char* make; // shell, run in the settings' folder
+  } cases[] = {
+      {"a link to a file of the player's", "echo mine > notes && ln -s notes window"},
+      {"a link to the results", "printf '\\001\\002' > zuno.val && ln -s zuno.val window"},
+      {"a dangling link", "ln -s notes window"},
+      {"a FIFO", "mkfifo window"},
+      {"a folder", "mkdir window"},
+  };
+  const std::string folder = dir + "/state/zuno";
+  const std::string listing = "cd " + folder + " && ls -l --time-style=full-iso; cat notes zuno.val 2>/dev/null";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::system(("rm -rf " + dir + "/state && mkdir -p " + folder).c_str());
+    ASSERT_EQ(std::system(("cd " + folder + " && " + c.make).c_str()), 0);
+    const std::string before = shellOutput(listing);
+    EXPECT_EQ(saveWindowSettings(path, {true, 10, 20, 2}), EINVAL);
+    EXPECT_EQ(shellOutput(listing), before);
+  }
+}
+
 // Root reads any file: the unreadable one is read as user nobody.
 TEST_F(windowSettingsFile, anUnreadableFileGivesTheDefaults) {
   put("position 10 20\n");
@@ -210,10 +258,11 @@ TEST_F(windowSettingsFile, anUnreadableFileGivesTheDefaults) {
     EXPECT_EQ(loadWindowSettings(path), windowSettings{});
     return;
   }
+  if (const std::string why = whyNotAs(65534); !why.empty()) GTEST_SKIP() << why;
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    if (becomeUser(65534) != 0) _exit(2);
     _exit(loadWindowSettings(path) == windowSettings{} ? 0 : 1);
   }
   int status = 0;
@@ -221,4 +270,63 @@ TEST_F(windowSettingsFile, anUnreadableFileGivesTheDefaults) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// A file saved at mode 000 (by hand, or by an older version) is replaced by one
+// its owner can read, and the next start reads the settings back. Its own
+// user, not root, so that the mode matters.
+TEST_F(windowSettingsFile, anUnreadableFileIsReplacedAtOwnerReadWrite) {
+  put("position 10 20\n");
+  ASSERT_EQ(chmod(path.c_str(), 0), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(std::system(("chown -R 65534:65534 " + dir).c_str()), 0);
+  }
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    const windowSettings s{true, 30, 40, 1.5};
+    if (loadWindowSettings(path) != windowSettings{}) _exit(3);
+    if (saveWindowSettings(path, s) != 0) _exit(4);
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || (st.st_mode & 0777) != 0600) _exit(5);
+    _exit(loadWindowSettings(path) == s ? 0 : 6);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+}
+
 } // namespace
+
+// The window with its frame fits the work area: the largest quarter up to the
+// one wanted, never below 1.
+TEST(WindowSettings, TheScaleFitsTheWorkArea) {
+  struct Case {
+    const char* name;
+    double wanted;
+    int frameW, frameH;
+    screenRect area;
+    double scale;
+  } cases[] = {
+      {"room for all of it", 2, 2, 21, {0, 0, 1920, 1080}, 2},
+      {"800 x 600 with a frame: 1.5 would be 614 + 21 high", 2, 2, 21, {0, 0, 800, 600}, 1.25},
+      {"the frame decides: 511 fits 532, not 531", 1.25, 2, 21, {0, 0, 800, 531}, 1},
+      {"exactly the height", 1.25, 2, 21, {0, 0, 800, 532}, 1.25},
+      {"the width decides", 4, 0, 0, {0, 0, 1050, 4000}, 2.5},
+      {"a panel takes part of the screen", 2, 0, 0, {0, 30, 1280, 770}, 1.75},
+      {"a smaller wish stays", 1.5, 2, 21, {0, 0, 3840, 2160}, 1.5},
+      {"no room even at 1", 2, 2, 21, {0, 0, 640, 400}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fitScale(c.wanted, 420, 409, c.frameW, c.frameH, c.area), c.scale);
+  }
+}
+
+TEST(WindowSettings, AWindowIsOnTheScreenItOverlapsMostOrTheNearest) {
+  const std::vector<screenRect> screens{{-1920, 0, 1920, 1080}, {0, 0, 800, 600}, {800, 0, 1280, 1024}};
+  EXPECT_EQ(screenOf({-100, 0, 420, 409}, screens), 1u); // 320 of its 420 columns on the second
+  EXPECT_EQ(screenOf({-300, 0, 420, 409}, screens), 0u);
+  EXPECT_EQ(screenOf({700, 700, 420, 409}, screens), 2u); // below the second, overlapping the third
+  EXPECT_EQ(screenOf({5000, 100, 420, 409}, screens), 2u); // off every screen: the nearest
+}

@@ -4,15 +4,23 @@
 # A build without the test libraries is installed with cmake into a folder and
 # checked against the desktop's conventions. The Debian packages are built
 # twice, in two folders, and must be identical; they are checked with lintian,
-# blhc and hardening-check, unpacked into a folder and run from there. Only on a
-# machine that is thrown away afterwards (CI=true) is the package also installed
-# with apt-get, run, and purged.
+# blhc and hardening-check, unpacked into a folder and run from there. As root,
+# the source package is also built, tests included, in a minimal Debian 12
+# chroot that has only what its Build-Depends bring, then installed there and
+# run by root and by a user. Only on a machine that is thrown away afterwards
+# (CI=true) is the package also installed with apt-get, run, and purged.
 # Usage: package_test.sh JOBS (run from the source tree)
 source "$(dirname "$0")/lib.sh"
 JOBS=${1:-2}
 
 tmp=$(mktemp -d); chmod 755 "$tmp"
-trap 'cleanup; rm -rf "$tmp"' EXIT
+# What is mounted in the clean chroot, unmounted before anything is removed.
+mounts=()
+unmount_all() { local m; for m in "${mounts[@]}"; do umount -l "$m" 2>/dev/null || true; done; }
+# (through lib.sh's on_exit, which also removes its own folders; the last
+# added runs first)
+on_exit 'rm -rf --one-file-system "$tmp"'
+on_exit unmount_all
 # The tree may lie where the user cannot go (a clone under a folder of mode
 # 0700, as mktemp -d makes): the user's commands run from the temporary folder,
 # and the tree is only read, as root, by name.
@@ -125,11 +133,12 @@ pkg=$tmp/pkg
 dpkg-deb -x "$tmp/a/$deb" "$pkg"
 # Read-only, as installed: the results go to the user's state folder, not beside it.
 chmod -R a-w "$pkg"
-trap 'cleanup; chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
+on_exit 'chmod -R u+w "$pkg"'
 zuno=$pkg/usr/games/zuno
-# Fortify is in every compile (blhc above), but no call left in the program has
-# a size the compiler can check, so none is fortified and hardening-check would
-# say "no" (lintian's hardening-no-fortify-functions, overridden for that reason).
+# Fortify is in every compile (blhc above), but the calls it could check write
+# buffers whose sizes are known only at run time, so none is fortified and
+# hardening-check would say "no" (lintian's hardening-no-fortify-functions,
+# overridden for that reason).
 out=$(hardening-check --nocfprotection --nofortify "$zuno" 2>&1) &&
   ok "hardening-check: PIE, stack protector, RELRO and bind-now" || fail "hardening-check: $out"
 # Both are in the program's own code, though hardening-check cannot say so on
@@ -184,6 +193,124 @@ expect_eq "$(column_text "$W")" "36 1" "results entered survive a restart"
 kill $ZP; wait_exit $ZP || true
 out=$(ZUNO=$zuno bash "$tree/debian/tests/window" 2>&1) && ok "the autopkgtest window test passes on it" \
   || fail "debian/tests/window: $out"
+
+# --- the source package in a clean Debian 12 chroot: debootstrap's minimal
+# system from the machine's own apt source, then exactly what apt-get build-dep
+# installs for the tree, then dpkg-buildpackage as an ordinary user there, tests
+# included, so that a tool the build or its tests use but Build-Depends does not
+# name fails here. Nothing is kept from one run to the next.
+
+# debian_uri SUITE: the first apt source configured for SUITE's main component
+# (one-line sources.list entries, then deb822 .sources files).
+debian_uri() {
+  local f
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [[ -r $f ]] || continue
+    sed 's/\[[^]]*\]//' "$f" | awk -v s="$1" '
+      $1 == "deb" && $3 == s { for (i = 4; i <= NF; i++) if ($i == "main") { print $2; exit } }'
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [[ -r $f ]] || continue
+    awk -v s="$1" '
+      function flush() {
+        if (!done && (" " types " ") ~ / deb / && (" " suites " ") ~ (" " s " ") &&
+            (" " comps " ") ~ / main / && enabled != "no") { split(uris, u, " "); print u[1]; done = 1 }
+        types = suites = comps = uris = enabled = "" }
+      /^[[:space:]]*#/ { next }
+      /^[[:space:]]*$/ { flush(); next }
+      { key = tolower($1); sub(/:$/, "", key); $1 = ""; sub(/^ +/, "") }
+      key == "types" { types = $0 } key == "suites" { suites = $0 } key == "components" { comps = $0 }
+      key == "uris" { uris = $0 } key == "enabled" { enabled = tolower($0) }
+      END { flush() }' "$f"
+  done | head -1
+}
+
+# needed_libs DEB: the libraries the packaged program needs, one a line.
+needed_libs() {
+  dpkg-deb --fsys-tarfile "$1" | tar -xO ./usr/games/zuno >"$tmp/needed.bin"
+  readelf -d "$tmp/needed.bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
+}
+# depends_names DEB: the packages it depends on, without versions, one a line.
+depends_names() { dpkg-deb -f "$1" Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/[[:space:]]//g; /^$/d' | sort; }
+
+clean_chroot_build() {
+  local croot=$tmp/chroot uri start=$SECONDS t0 took=() src=/build/zuno-${version%-*}
+  # debootstrap and chroot live in sbin, which a root shell's PATH may lack.
+  local PATH=$PATH:/usr/sbin:/sbin
+  uri=$(debian_uri bookworm)
+  [[ -n "$uri" ]] || { fail "clean chroot: no apt source for bookworm main in /etc/apt"; return; }
+  # in_root CMD...: CMD in the chroot as root, with a plain environment.
+  in_root() {
+    chroot "$croot" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive \
+      ${http_proxy:+http_proxy=$http_proxy} ${https_proxy:+https_proxy=$https_proxy} "$@"
+  }
+  t0=$SECONDS
+  if ! debootstrap --variant=minbase bookworm "$croot" "$uri" >"$tmp/chroot.log" 2>&1; then
+    fail "debootstrap --variant=minbase bookworm: $(tail -5 "$tmp/chroot.log")"; return
+  fi
+  took+=("debootstrap $((SECONDS - t0)) s")
+  mount -t proc proc "$croot/proc" && mounts+=("$croot/proc") || { fail "clean chroot: cannot mount /proc"; return; }
+  in_root sh -c '! command -v python3' >/dev/null && ok "the clean chroot has no python3" ||
+    fail "the clean chroot has python3: it would hide an undeclared use"
+
+  # The source package made above, unpacked there as a builder gets it.
+  mkdir -p "$croot/build"
+  dpkg-source -x "$tmp/a/zuno_$version.dsc" "$croot$src" >>"$tmp/chroot.log" 2>&1 &&
+    cp "$tmp/a/zuno_${version%-*}.orig.tar.xz" "$croot/build/" ||
+    { fail "dpkg-source -x: $(tail -5 "$tmp/chroot.log")"; return; }
+  t0=$SECONDS
+  if ! in_root sh -c "apt-get update -qq && apt-get build-dep -y -qq -o APT::Install-Recommends=false $src" \
+       >>"$tmp/chroot.log" 2>&1; then
+    fail "apt-get build-dep in the clean chroot: $(tail -5 "$tmp/chroot.log")"; return
+  fi
+  took+=("build-dep $((SECONDS - t0)) s")
+  in_root useradd --create-home builder
+  local uid; uid=$(in_root id -u builder)
+  in_root chown -R builder:builder /build
+  t0=$SECONDS
+  if chroot --userspec="$uid:$uid" "$croot" env -i HOME=/home/builder PATH=/usr/bin:/bin LANG=C.UTF-8 \
+       DEB_BUILD_OPTIONS="parallel=$JOBS" sh -c "cd $src && dpkg-buildpackage -us -uc" >"$tmp/chroot-build.log" 2>&1 &&
+     [[ -f $croot/build/$deb ]]; then
+    took+=("build and unit tests $((SECONDS - t0)) s")
+    ok "dpkg-buildpackage in the clean chroot, as a user, with the unit tests"
+  else
+    fail "dpkg-buildpackage in the clean chroot:"; tail -30 "$tmp/chroot-build.log"; return
+  fi
+
+  expect_eq "$(needed_libs "$croot/build/$deb" | tr '\n' ' ')" "$(needed_libs "$tmp/a/$deb" | tr '\n' ' ')" \
+    "the program needs the same libraries built in the clean chroot as built here"
+  expect_eq "$(depends_names "$croot/build/$deb" | tr '\n' ' ')" "$(depends_names "$tmp/a/$deb" | tr '\n' ' ')" \
+    "and the package depends on the same packages"
+
+  # Installed there, with an X server and the tools to drive it; then run by
+  # root and by a user, and /usr compared before and after.
+  if ! in_root apt-get install -y -qq -o APT::Install-Recommends=false "/build/$deb" xvfb xdotool xclip \
+       >>"$tmp/chroot.log" 2>&1; then
+    fail "apt-get install in the clean chroot: $(tail -5 "$tmp/chroot.log")"; return
+  fi
+  local before after out
+  before=$(cd "$croot/usr" && find . -printf '%y %m %s %T@ %p\n' | sort)
+  local wm; wm=$(find "$croot$src" -name wmDelete -type f -perm -u+x | head -1)
+  if out=$(in_root bash "$src/tests/window/installed_run.sh" /usr/games/zuno "${wm#"$croot"}" 2>&1); then
+    ok "installed in the clean chroot: root and a user each keep their results in their own state folder"
+  else
+    fail "the installed program in the clean chroot:"
+  fi
+  # (its own totals left out: the totals of this test come last)
+  grep -v '^[0-9]* passed, [0-9]* failed$' <<<"$out" | sed 's/^/     /' || true
+  after=$(cd "$croot/usr" && find . -printf '%y %m %s %T@ %p\n' | sort)
+  expect_eq "$(diff <(echo "$before") <(echo "$after") | grep '^[<>]' || true)" "" \
+    "nothing under /usr written by the installed program, run as root and as a user"
+  echo "     the clean chroot took $((SECONDS - start)) s: ${took[*]}"
+}
+
+if (($(id -u) == 0)); then
+  clean_chroot_build
+  unmount_all
+  rm -rf --one-file-system "$tmp/chroot"
+else
+  echo "skip - the clean chroot build: it needs root (debootstrap, mounting /proc); run as root, as CI does"
+fi
 
 # --- installed with apt-get, only where the machine is thrown away afterwards
 if [[ "${CI:-}" == true ]]; then

@@ -216,10 +216,11 @@ launch
 read -r x y w h <<<"$(geometry "$W")"
 ((x >= 0 && y >= 0 && x + w <= 640 && y + h <= 480 && x < 300)) &&
   ok "on a 640 x 480 screen the window is pulled inside ($x, $y)" || fail "on a 640 x 480 screen the window is at $x $y $w $h"
-# Grown there, it moves to stay on the screen: 525 wide ends at its right edge,
-# 511 high, more than the screen, starts at its top.
+# At 1.25 it would be 511 high, more than the screen: Ctrl+plus leaves it as it is.
+before=$(geometry "$W")
 xdotool key --window "$W" ctrl+plus
-expect_soon "grown to 1.25 on it, the window moves to stay on it" "115 0 525 511" geometry "$W"
+settled "$W"
+expect_eq "$(geometry "$W")" "$before" "Ctrl+plus does not grow it past the screen"
 quit
 
 # --- a malformed settings file: the defaults (a first start's place, the desktop's scale)

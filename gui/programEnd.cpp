@@ -1,0 +1,72 @@
+#include "gui/programEnd.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void (*finishing)() = nullptr;
+int signalPipe[2] = {-1, -1};
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Only what is safe in a signal handler: the signal's number goes down a pipe
+// that the event loop watches.
+void noteSignal(int sig) {
+  const int saved = errno;
+  const unsigned char byte = static_cast<unsigned char>(sig);
+  if (write(signalPipe[1], &byte, 1) < 0) {
+    // The pipe is full: an earlier signal is already on its way.
+  }
+  errno = saved;
+}
+
+void finishOnce() {
+  void (*finish)() = finishing;
+  finishing = nullptr; // a second signal during the last save does not save again
+  if (finish) finish();
+}
+
+void signalArrived(int fd, void*) {
+  unsigned char byte = 0;
+  if (read(fd, &byte, 1) != 1) return;
+  finishOnce();
+  // Ended by the signal itself, as its sender expects.
+  signal(byte, SIG_DFL);
+  raise(byte);
+  std::_Exit(128 + byte);
+}
+
+int serverLost(Display*) {
+  std::fputs("zuno: the connection to the X server was lost\n", stderr);
+  finishOnce();
+  // No exit(): destructors would speak to the server that is gone.
+  std::_Exit(1);
+}
+
+} // namespace
+
+void AppOnEnd(void (*finish)()) {
+  finishing = finish;
+  signal(SIGPIPE, SIG_IGN);
+  XSetIOErrorHandler(serverLost);
+  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  Fl::add_fd(signalPipe[0], FL_READ, signalArrived);
+  struct sigaction action = {};
+  action.sa_handler = noteSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : kSignals) {
+    // One ignored from the start stays ignored: nohup's SIGHUP, a background job's SIGINT.
+    struct sigaction before = {};
+    if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &action, nullptr);
+  }
+}

@@ -1,0 +1,84 @@
+#include "session/sentences.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+TEST(FailureText, EachReasonSaysWhatIsWrong) {
+  struct Case {
+    int err;
+    const char* text;
+  } cases[] = {
+      {0, ""},
+      {ENOSPC, "disk full"},
+      {EROFS, "folder is read-only"},
+      {EACCES, "no permission"},
+      {EIO, "disk error"},
+      {ENOENT, "folder is missing"},
+      {ENOTDIR, "not a folder"}, // a file where a folder was expected
+      {EINVAL, "not a plain file"},
+      {ENAMETOOLONG, "name too long"},
+      {ENOLCK, "locks not supported"},
+      {EFBIG, "larger than 100 MB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    EXPECT_EQ(failureText(c.err), c.text);
+  }
+}
+
+// What the store reports, as the panel words it.
+TEST(StoreSentences, SayWhatBecameOfTheFile) {
+  struct Case {
+    std::string said, text;
+  } cases[] = {
+      {notSavedText({}), ""},
+      {notSavedText({saveProblem::notWritten, ENOSPC, false}), "Not saved: disk full"},
+      {notSavedText({saveProblem::oldFileNotKept, EACCES, false}), "Not saved: old file not kept, no permission"},
+      {notSavedText({saveProblem::oldFileNotKept, EIO, true}), "Not saved: old file stuck, disk error"},
+      {setAsideText({}), ""},
+      {setAsideText({setAsideResult::notKept, false, false, 0, EACCES, ""}), ""},
+      {setAsideText({setAsideResult::kept, false, false, 0, 0, "zuno.val.bad.1"}),
+       "Set aside: the results file held bytes that are not results; they are kept in zuno.val.bad.1"},
+      {setAsideText({setAsideResult::kept, true, false, EACCES, 0, "zuno.val.unreadable.1"}),
+       "Set aside: the results file cannot be read (no permission); it is kept as zuno.val.unreadable.1"},
+      {setAsideText({setAsideResult::kept, true, true, EFBIG, 0, "zuno.val.unreadable"}),
+       "Not reloaded: the changed results file cannot be read (larger than 100 MB); it is kept as "
+       "zuno.val.unreadable"},
+      {unsavedText(historyEdit::dropLast(), {saveProblem::notWritten, EACCES, false}),
+       "A deletion is not saved: no permission. The file keeps the results deleted."},
+      {unsavedText({1, {5}}, {saveProblem::notWritten, EACCES, false}),
+       "1 result is not saved: no permission. It is lost if you quit now."},
+      {unsavedText({0, {5, 6}}, {saveProblem::notWritten, ENOSPC, false}),
+       "2 results are not saved: disk full. They are lost if you quit now."},
+      {notClearedText("/some/folder/zuno.val.cleared", ENOSPC),
+       "Not cleared: cannot keep the results in zuno.val.cleared (disk full)"},
+      {notLockedText(EACCES), "Not locked: no permission"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.said, c.text);
+  }
+}
+
+// A paste or a drop that brought nothing says how its transfer ended.
+TEST(TransferSentences, SayWhyNothingCame) {
+  struct Case {
+    transferEnd why;
+    bool drop;
+    const char* text;
+  } cases[] = {
+      {transferEnd::noText, false, "the clipboard holds no text"},
+      {transferEnd::noText, true, "the drop holds no text"},
+      {transferEnd::tooLong, false, "the text is larger than 100 MB"},
+      {transferEnd::noMemory, true, "not enough memory"},
+      {transferEnd::stopped, false, "the other program stopped sending"},
+      {transferEnd::tooSlow, true, "the other program took too long (more than 5 s)"},
+      {transferEnd::cancelled, false, "the paste was cancelled (Escape)"},
+      {transferEnd::cancelled, true, "the drop was cancelled (Escape)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(notTransferredText(c.why, c.drop), c.text);
+  }
+}

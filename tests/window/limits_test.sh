@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# The program at the edge of its memory: under an address-space limit too
+# tight for the GL driver the chart says so and the rest works; a 55 MB file
+# of 20 million results dropped under ulimit -v is pasted whole or refused
+# whole, never half, and the click after it, an undo and the end are sound;
+# the same under a cgroup memory limit (skipped where the machine gives none).
+# Usage: limits_test.sh ZUNO DND_SOURCE
+source "$(dirname "$0")/lib.sh"
+ZUNO=$1
+DND=$2
+
+start_x
+tmp=$(mktemp -d); group=""
+on_exit 'rm -rf "$tmp"'
+on_exit '[[ -z "$group" ]] || rmdir "$group" 2>/dev/null || true'
+chmod 755 "$tmp"
+app=$(program_copy "$ZUNO")
+
+# launch PREFIX...: the program started through PREFIX (a shell line that
+# ends in exec); sets ZP and W.
+launch() {
+  printf '\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e' >"$app/zuno.val"
+  (cd "$app" && eval "$1 ./zuno") 2>"$tmp/stderr" & ZP=$!; track $ZP
+  W=$(window_of $ZP "$TITLE") || { fail "$2: no window ($(tail -3 "$tmp/stderr"))"; return 1; }
+  settled "$W"
+}
+size() { stat -c %s "$app/zuno.val"; }
+# answered: the program ended, or the panel says what came of the paste.
+answered() { ! alive || [[ "$(panel_text "$W")" == *"asted"* ]]; }
+alive() { kill -0 $ZP 2>/dev/null; }
+newest() { column_text "$W" | awk '{ print $1 }'; }
+count() { panel_text "$W" | sed -n 's/.*Count: \([0-9]*\).*/\1/p'; }
+# white_in_chart FILE: pixels of the chart's area that are white (the message's letters).
+white_in_chart() {
+  "$CONVERT" "$1" -crop 250x200+0+0 +repage txt:- 2>/dev/null |
+    awk -F'[(),]' 'NR > 1 && $2 > 240 && $3 > 240 && $4 > 240 { n++ } END { print n + 0 }'
+}
+
+# --- GL that cannot load: the chart says so, the rest works
+# (at 225 and 230 MB the driver once loaded and then ended the program)
+for kb in 200000 150000 230400 235520; do
+  launch "ulimit -v $kb && exec" "ulimit -v $kb" || continue
+  shot "$W" "$tmp/nogl.png"
+  (($(white_in_chart "$tmp/nogl.png") > 30)) && ok "ulimit -v $kb: the chart says OpenGL is not available" \
+    || fail "ulimit -v $kb: no message in the chart"
+  result "$W" 5
+  expect_soon "ulimit -v $kb: a click is saved" 31 size || true
+  escape "$W"; st=0; wait_exit $ZP || st=$?
+  expect_eq "$st" 0 "ulimit -v $kb: Escape ends it"
+done
+# With room for the driver, the chart is GL's: no message.
+launch "exec" "no limit" && {
+  shot "$W" "$tmp/gl.png"
+  expect_eq "$(white_in_chart "$tmp/gl.png")" 0 "without a limit the chart is drawn by GL"
+  kill $ZP; wait $ZP 2>/dev/null || true
+}
+
+# --- 20 million results dropped as a file
+big="$tmp/big.txt"
+awk 'BEGIN { for (i = 0; i < 20000000; i++) print i % 37 }' >"$big"
+last=$(( (20000000 - 1) % 37 ))
+
+# big_drop WHAT PREFIX [paste]: the drop (or with paste, the file's text
+# pasted from the clipboard), then a click, Ctrl+Z and Escape, each checked
+# against the file and the panel.
+big_drop() {
+  local what=$1 n st
+  launch "$2" "$what" || return 0
+  if [[ "${3:-}" == paste ]]; then
+    xclip -i -selection clipboard <"$big" >/dev/null 2>&1 || fail "$what: xclip did not take the text"
+    xdotool key --window "$W" ctrl+v
+  else
+    "$DND" "$W" 100 100 text/uri-list "file://$big" || fail "$what: the drop was refused"
+  fi
+  wait_for answered || true
+  if ! alive; then st=0; wait $ZP || st=$?; fail "$what: the program ended (status $st)"; return; fi
+  local panel; panel=$(panel_text "$W")
+  n=$(size)
+  case "$n:$panel" in
+    "20000030:Pasted: 20000000 results"*) ok "$what: pasted whole" ;;
+    "30:Not pasted: "*) ok "$what: refused whole (${panel%%.*})" ;;
+    *) fail "$what: the file holds $n results and the panel reads '${panel:0:120}'" ;;
+  esac
+  # (read from the file at start, the results are not counted on the panel before a change)
+  expect_eq "$(newest)" "$( ((n == 30)) && echo 30 || echo $last)" "$what: the column shows what the file holds"
+  result "$W" 5
+  expect_soon "$what: the next click is applied and saved" $((n + 1)) size || true
+  expect_eq "$(tail -c 1 "$app/zuno.val" | od -An -tx1 | tr -d ' ')" 05 "$what: the click is the file's last byte"
+  # Ctrl+Z undoes the click; a second one the paste, when there was one and the memory allows.
+  xdotool key --window "$W" ctrl+z ctrl+z
+  settled "$W"
+  n=$(size); panel=$(panel_text "$W")
+  case "$n:$panel" in
+    30:*|"20000030:Not undone: not enough memory"*) ok "$what: Ctrl+Z undoes whole or not at all ($n)" ;;
+    *) fail "$what: after Ctrl+Z the file holds $n results and the panel reads '${panel:0:120}'" ;;
+  esac
+  expect_eq "$(count)" "$n" "$what: after Ctrl+Z the panel counts what the file holds"
+  escape "$W"; st=0; wait_exit $ZP || st=$?
+  expect_eq "$st" 0 "$what: Escape then ends it with status 0, nothing unsaved"
+}
+
+for mb in ${LIMITS_MB:-540 580 600}; do big_drop "ulimit -v $mb MB" "ulimit -v $((mb * 1024)) && exec"; done
+# The same text from the clipboard: read whole by the program's own reader first.
+for mb in ${PASTE_MB:-580 680}; do
+  big_drop "ulimit -v $mb MB, pasted" "ulimit -v $((mb * 1024)) && exec" paste
+done
+
+# --- a cgroup memory limit, where root may make one (v2, else v1)
+make_group() {
+  local v2 v1
+  v2=$(sed -n 's/^0:://p' /proc/self/cgroup)
+  for base in "/sys/fs/cgroup$v2" "/sys/fs/cgroup/unified$v2"; do
+    [[ -w "$base" && -f "$base/cgroup.subtree_control" ]] && grep -qw memory "$base/cgroup.subtree_control" 2>/dev/null || continue
+    mkdir "$base/zuno-test-$$" 2>/dev/null || continue
+    group="$base/zuno-test-$$"
+    echo 300M >"$group/memory.max" && echo 0 >"$group/memory.swap.max" 2>/dev/null; return 0
+  done
+  v1=$(sed -n 's/^[0-9]*:\([^:]*,\)\{0,1\}memory\(,[^:]*\)\{0,1\}:\(.*\)/\3/p' /proc/self/cgroup)
+  [[ -n "$v1" && -w "/sys/fs/cgroup/memory$v1" ]] || return 1
+  mkdir "/sys/fs/cgroup/memory$v1/zuno-test-$$" 2>/dev/null || return 1
+  group="/sys/fs/cgroup/memory$v1/zuno-test-$$"
+  echo 300M >"$group/memory.limit_in_bytes" || return 1
+  echo 300M >"$group/memory.memsw.limit_in_bytes" 2>/dev/null || true
+}
+if make_group; then
+  for limit in 300M 200M; do
+    for f in memory.max memory.limit_in_bytes; do [[ -f "$group/$f" ]] && echo $limit >"$group/$f"; done
+    big_drop "a ${limit}B cgroup" "echo \$BASHPID >'$group/cgroup.procs' && exec"
+  done
+  if [[ -f "$group/memory.oom_control" ]]; then
+    grep -q 'oom_kill 0' "$group/memory.oom_control" && ok "the cgroup killed nothing" \
+      || fail "the cgroup's OOM killer struck: $(tr '\n' ' ' <"$group/memory.oom_control")"
+  elif [[ -f "$group/memory.events" ]]; then
+    grep -q 'oom_kill 0' "$group/memory.events" && ok "the cgroup killed nothing" \
+      || fail "the cgroup's OOM killer struck: $(tr '\n' ' ' <"$group/memory.events")"
+  fi
+else
+  echo "skip - no cgroup memory limit can be made here (needs root and a writable memory controller)"
+fi
+
+finish
