@@ -103,6 +103,13 @@ size_t roomOf(const memoryLimits& m, memoryBound bound) {
   return memoryLimits::kNone;
 }
 
+size_t grownCapacity(const memoryLimits& m, size_t capacity, size_t needed, size_t most) {
+  const size_t room = std::min({m.physical, m.addressSpace, m.data, m.cgroup});
+  if (room < kGrowthMargin || room - kGrowthMargin < needed) return 0;
+  const size_t doubled = capacity > most / 2 ? most : 2 * capacity;
+  return std::max(needed, std::min({doubled, most, room - kGrowthMargin}));
+}
+
 size_t seenBoundFor(const memoryLimits& m, size_t ownBytes) {
   size_t bound = size_t{1} << 30;
   if (m.physical != memoryLimits::kNone && m.physical / 8 < bound) bound = m.physical / 8;

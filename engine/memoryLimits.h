@@ -23,6 +23,16 @@ memoryBound tightestBelow(const memoryLimits& m, size_t bytes);
 // The room that bound leaves (kNone for none).
 size_t roomOf(const memoryLimits& m, memoryBound bound);
 
+// The size to grow a buffer of `capacity` bytes to, to hold `needed` bytes
+// (at most `most`, itself at least `needed`): twice its capacity where the
+// room allows, less where it does not, never less than `needed`; 0 when the
+// room under the tightest bound, less a margin for the rest of the program,
+// cannot take even `needed` bytes more. The old buffer lives while the new
+// one is filled, so the whole new size must fit.
+size_t grownCapacity(const memoryLimits& m, size_t capacity, size_t needed, size_t most);
+// That margin: the window repaints and the X library reads meanwhile.
+constexpr size_t kGrowthMargin = size_t{32} << 20;
+
 // This process's room now.
 memoryLimits currentLimits();
 

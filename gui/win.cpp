@@ -1,5 +1,7 @@
 #include "gui/win.h"
 
+#include "engine/memoryLimits.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
@@ -11,6 +13,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <new>
 
 extern char** environ;
@@ -181,18 +184,72 @@ bool waitEvent(Display* d, Window w, int type, transferTime& watch, const bool& 
   }
 }
 
-// Reads and deletes the property; false unless it holds 8-bit data.
-bool takeProperty(Display* d, Window w, Atom prop, Atom& type, std::string& out) {
+// Lets `text` take `more` bytes: tooLong past `maxBytes`, noMemory when the
+// room under the process's memory limits cannot take the larger buffer (the
+// kernel would rather end the program than fail an allocation under a cgroup
+// limit), otherwise whole, its buffer grown.
+selectionText makeRoom(std::string& text, size_t more, size_t maxBytes) {
+  if (text.size() > maxBytes || more > maxBytes - text.size()) return selectionText::tooLong;
+  const size_t needed = text.size() + more;
+  if (needed <= text.capacity()) return selectionText::whole;
+  const size_t size = grownCapacity(currentLimits(), text.capacity(), needed, maxBytes);
+  if (size == 0) return selectionText::noMemory;
+  // A fresh string takes just the size asked; reserve() on a full one may take double.
+  std::string grown;
+  grown.reserve(size);
+  grown.append(text);
+  text.swap(grown);
+  return selectionText::whole;
+}
+
+// The property's type and format, without reading its value.
+bool peekProperty(Display* d, Window w, Atom prop, Atom& type, int& format) {
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, prop, 0, 0, False, AnyPropertyType, &type, &format, &items, &after, &data) !=
+      Success)
+    return false;
+  if (data) XFree(data);
+  return true;
+}
+
+// Reads and deletes an INCR announcement; its value is the least size the
+// text will have (0 when it gives none). Its deletion asks for the parts.
+size_t incrBound(Display* d, Window w, Atom prop) {
+  Atom type = None;
   int format = 0;
   unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(d, w, prop, 0, 0x1fffffff, True, AnyPropertyType, &type, &format, &items, &after,
-                         &data) != Success)
-    return false;
-  const bool bytes = format == 8;
-  if (bytes && data) out.assign(reinterpret_cast<char*>(data), items);
+  size_t bound = 0;
+  if (XGetWindowProperty(d, w, prop, 0, 1, False, AnyPropertyType, &type, &format, &items, &after, &data) ==
+          Success &&
+      format == 32 && items == 1 && data)
+    bound = static_cast<uint32_t>(*reinterpret_cast<long*>(data)); // Xlib hands 32-bit items as longs
   if (data) XFree(data);
-  return bytes || type == XInternAtom(d, "INCR", False);
+  XDeleteProperty(d, w, prop);
+  return bound;
+}
+
+// Reads and deletes the property's 8-bit value, appended to `text`, in pieces:
+// the X library holds one piece at a time, and `text` grows, before the first
+// is appended, to the size the property has, as makeRoom allows.
+selectionText appendProperty(Display* d, Window w, Atom prop, std::string& text, size_t maxBytes) {
+  constexpr long kPieceWords = 1 << 18; // 1 MiB
+  for (long offset = 0;;) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    // Deleted with the last piece (the owner of a text sent in parts waits for that).
+    if (XGetWindowProperty(d, w, prop, offset, kPieceWords, True, AnyPropertyType, &type, &format, &items,
+                           &after, &data) != Success)
+      return selectionText::none;
+    selectionText got = format == 8 ? makeRoom(text, items + after, maxBytes) : selectionText::none;
+    if (got == selectionText::whole && data) text.append(reinterpret_cast<char*>(data), items);
+    if (data) XFree(data);
+    if (got != selectionText::whole || after == 0) return got;
+    offset += static_cast<long>(items / 4);
+  }
 }
 
 selectionText readSelection(Display* d, Window w, Atom from, Atom prop, unsigned long time, size_t maxBytes,
@@ -209,6 +266,7 @@ selectionText AppSelectionText(const char* selection, unsigned long time, size_t
   const Atom from = XInternAtom(d, selection, False);
   const Atom prop = XInternAtom(d, "ZUNO_PASTE", False);
   selectionText got = selectionText::none;
+  text.clear();
   try {
     got = readSelection(d, w, from, prop, time, maxBytes, text, watch, cancelled);
   } catch (const std::bad_alloc&) {
@@ -242,21 +300,24 @@ selectionText readSelection(Display* d, Window w, Atom from, Atom prop, unsigned
     while (XCheckTypedWindowEvent(d, w, PropertyNotify, &e)) {
     }
     Atom type = None;
-    if (!takeProperty(d, w, prop, type, text)) return selectionText::none;
-    if (type != incr) return text.size() > maxBytes ? selectionText::tooLong : selectionText::whole;
+    int format = 0;
+    if (!peekProperty(d, w, prop, type, format)) return selectionText::none;
+    if (type != incr) return format == 8 ? appendProperty(d, w, prop, text, maxBytes) : selectionText::none;
     // Parts follow, each announced by a new value of the property, until an
-    // empty one; a text past the limit is refused, not cut.
-    text.clear();
+    // empty one; a text past the limit, or past the room the memory has, is
+    // refused before its buffer grows, not cut. The announcement gives a
+    // least size: room for it is made at once.
+    if (const selectionText room = makeRoom(text, incrBound(d, w, prop), maxBytes); room != selectionText::whole)
+      return room;
     for (;;) {
       if (!waitEvent(d, w, PropertyNotify, watch, cancelled, e, why, [prop](const XEvent& ev) {
             return ev.xproperty.atom == prop && ev.xproperty.state == PropertyNewValue;
           }))
         return why;
-      std::string part;
-      if (!takeProperty(d, w, prop, type, part)) return selectionText::none;
-      if (part.empty()) return selectionText::whole;
-      if (text.size() + part.size() > maxBytes) return selectionText::tooLong;
-      text += part;
+      const size_t before = text.size();
+      if (const selectionText got = appendProperty(d, w, prop, text, maxBytes); got != selectionText::whole)
+        return got;
+      if (text.size() == before) return selectionText::whole;
     }
   }
   return selectionText::none;

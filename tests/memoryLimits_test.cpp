@@ -99,3 +99,35 @@ TEST(MemoryLimits, CgroupRoomIsTheTightestUpTheHierarchy) {
     EXPECT_EQ(cgroupV1MemoryPathOf(c.text), c.path);
   }
 }
+
+// A buffer grows by doubling where the room allows, by what is left where it
+// does not, and not at all where even the bytes needed do not fit.
+TEST(MemoryLimits, GrownCapacityStaysInTheRoom) {
+  constexpr size_t kNone = memoryLimits::kNone, kMost = 100 * 1000 * 1000;
+  const auto room = [](size_t cgroup) { return memoryLimits{64 * kGiB, kNone, kNone, cgroup}; };
+  struct Case {
+    const char* name;
+    memoryLimits limits;
+    size_t capacity, needed, grown;
+  } cases[] = {
+      {"no limit: doubled", {}, 8 * kMiB, 9 * kMiB, 16 * kMiB},
+      {"doubling short of what is needed: what is needed", {}, 1 * kMiB, 5 * kMiB, 5 * kMiB},
+      {"doubled only up to the most", {}, 60 * kMiB, 61 * kMiB, kMost},
+      {"a cgroup's room, less the margin, bounds the doubling",
+       room(kGrowthMargin + 20 * kMiB), 12 * kMiB, 13 * kMiB, 20 * kMiB},
+      {"just room for what is needed", room(kGrowthMargin + 9 * kMiB), 8 * kMiB, 9 * kMiB, 9 * kMiB},
+      {"a byte short", room(kGrowthMargin + 9 * kMiB - 1), 8 * kMiB, 9 * kMiB, 0},
+      {"less room than the margin", room(kGrowthMargin - 1), 0, 1, 0},
+      {"the tightest of the limits counts",
+       {64 * kGiB, 40 * kMiB + kGrowthMargin, 30 * kMiB + kGrowthMargin, 50 * kMiB + kGrowthMargin},
+       0, 80 * kMiB, 0},
+      {"the address space", {64 * kGiB, 70 * kMiB, kNone, kNone}, 24 * kMiB, 30 * kMiB, 70 * kMiB - kGrowthMargin},
+      {"the data limit", {64 * kGiB, kNone, kGrowthMargin + 10 * kMiB, kNone}, 4 * kMiB, 6 * kMiB, 8 * kMiB},
+      {"no room at all", {64 * kGiB, 0, kNone, kNone}, 0, 1, 0},
+      {"a capacity past half the size_t range", {}, kNone / 2 + 1, kNone / 2 + 2, kNone / 2 + 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(grownCapacity(c.limits, c.capacity, c.needed, c.needed > kMost ? c.needed : kMost), c.grown);
+  }
+}

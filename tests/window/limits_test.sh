@@ -3,7 +3,8 @@
 # tight for the GL driver the chart says so and the rest works; a 55 MB file
 # of 20 million results dropped under ulimit -v is pasted whole or refused
 # whole, never half, and the click after it, an undo and the end are sound;
-# the same under a cgroup memory limit (skipped where the machine gives none).
+# the same under a cgroup memory limit (skipped where the machine gives none),
+# where a clipboard too large for it is refused before it is read.
 # Usage: limits_test.sh ZUNO DND_SOURCE
 source "$(dirname "$0")/lib.sh"
 ZUNO=$1
@@ -56,15 +57,19 @@ launch "exec" "no limit" && {
 }
 
 # --- 20 million results dropped as a file
-big="$tmp/big.txt"
-awk 'BEGIN { for (i = 0; i < 20000000; i++) print i % 37 }' >"$big"
-last=$(( (20000000 - 1) % 37 ))
+# big_text N: $big holds N results, the last of them $last.
+big_text() {
+  big="$tmp/big$1.txt"; bign=$1; last=$(( ($1 - 1) % 37 ))
+  [[ -f "$big" ]] || awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) print i % 37 }' >"$big"
+}
+big_text 20000000
 
-# big_drop WHAT PREFIX [paste]: the drop (or with paste, the file's text
-# pasted from the clipboard), then a click, Ctrl+Z and Escape, each checked
-# against the file and the panel.
+# big_drop WHAT PREFIX [paste [OUTCOME]]: $big dropped (or with paste, its
+# text pasted from the clipboard), then a click, Ctrl+Z and Escape, each
+# checked against the file and the panel. Pasted whole or refused whole; with
+# OUTCOME "whole", or the panel's first words, only that.
 big_drop() {
-  local what=$1 n st
+  local what=$1 want=${4:-} n st
   launch "$2" "$what" || return 0
   if [[ "${3:-}" == paste ]]; then
     xclip -i -selection clipboard <"$big" >/dev/null 2>&1 || fail "$what: xclip did not take the text"
@@ -77,8 +82,10 @@ big_drop() {
   local panel; panel=$(panel_text "$W")
   n=$(size)
   case "$n:$panel" in
-    "20000030:Pasted: 20000000 results"*) ok "$what: pasted whole" ;;
-    "30:Not pasted: "*) ok "$what: refused whole (${panel%%.*})" ;;
+    "$((bign + 30)):Pasted: $bign results"*) [[ -z "$want" || "$want" == whole ]] && ok "$what: pasted whole" \
+      || fail "$what: pasted whole, not refused with '$want'" ;;
+    "30:Not pasted: "*) [[ -z "$want" || "$panel" == "$want"* ]] && ok "$what: refused whole (${panel%%.*})" \
+      || fail "$what: refused (${panel%%.*}), not ${want/#whole/pasted whole}" ;;
     *) fail "$what: the file holds $n results and the panel reads '${panel:0:120}'" ;;
   esac
   # (read from the file at start, the results are not counted on the panel before a change)
@@ -91,7 +98,7 @@ big_drop() {
   settled "$W"
   n=$(size); panel=$(panel_text "$W")
   case "$n:$panel" in
-    30:*|"20000030:Not undone: not enough memory"*) ok "$what: Ctrl+Z undoes whole or not at all ($n)" ;;
+    30:*|"$((bign + 30)):Not undone: not enough memory"*) ok "$what: Ctrl+Z undoes whole or not at all ($n)" ;;
     *) fail "$what: after Ctrl+Z the file holds $n results and the panel reads '${panel:0:120}'" ;;
   esac
   expect_eq "$(count)" "$n" "$what: after Ctrl+Z the panel counts what the file holds"
@@ -106,6 +113,15 @@ for mb in ${PASTE_MB:-580 680}; do
 done
 
 # --- a cgroup memory limit, where root may make one (v2, else v1)
+# set_limit L: the group's memory limit (v1: with swap, which must stay at
+# least the memory limit, so written before it and after it).
+set_limit() {
+  [[ -f "$group/memory.max" ]] && echo "$1" >"$group/memory.max"
+  [[ -f "$group/memory.limit_in_bytes" ]] || return 0
+  echo "$1" 2>/dev/null >"$group/memory.memsw.limit_in_bytes" || true
+  echo "$1" >"$group/memory.limit_in_bytes"
+  echo "$1" 2>/dev/null >"$group/memory.memsw.limit_in_bytes" || true
+}
 make_group() {
   local v2 v1
   v2=$(sed -n 's/^0:://p' /proc/self/cgroup)
@@ -123,10 +139,19 @@ make_group() {
   echo 300M >"$group/memory.memsw.limit_in_bytes" 2>/dev/null || true
 }
 if make_group; then
+  in_group="echo \$BASHPID >'$group/cgroup.procs' && exec"
   for limit in 300M 200M; do
-    for f in memory.max memory.limit_in_bytes; do [[ -f "$group/$f" ]] && echo $limit >"$group/$f"; done
-    big_drop "a ${limit}B cgroup" "echo \$BASHPID >'$group/cgroup.procs' && exec"
+    set_limit $limit
+    big_drop "a ${limit}B cgroup" "$in_group"
   done
+  # 68 MB of text on the clipboard: in 100 MB the program's reader refuses it
+  # before its buffer grows (read whole, it would take the program past the
+  # limit, and the kernel would end it); in 1 GB it is pasted whole.
+  big_text 25000000
+  set_limit 100M
+  big_drop "a 100MB cgroup, 68 MB pasted" "$in_group" paste "Not pasted: not enough memory"
+  set_limit 1G
+  big_drop "a 1GB cgroup, 68 MB pasted" "$in_group" paste whole
   if [[ -f "$group/memory.oom_control" ]]; then
     grep -q 'oom_kill 0' "$group/memory.oom_control" && ok "the cgroup killed nothing" \
       || fail "the cgroup's OOM killer struck: $(tr '\n' ' ' <"$group/memory.oom_control")"
