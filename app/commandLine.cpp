@@ -25,8 +25,8 @@ const char* const usageText =
     "window by a quarter, Ctrl+0 goes back to the desktop's scale, Escape ends the program.\n"
     "\n"
     "The scale, 1 to 4: ZUNO_SCALE if set, else the last chosen, else the desktop's\n"
-    "(Xft.dpi, GDK_SCALE). The window's place and scale are kept in\n"
-    "$XDG_STATE_HOME/zuno/window (by default ~/.local/state/zuno/window).\n"
+    "(Xft.dpi, GDK_SCALE), kept with the window's place in $XDG_STATE_HOME/zuno/window.\n"
+    "ZUNO_ISA (scalar, sse2, avx2, avx512) narrows the split search's instruction set.\n"
     "\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n";

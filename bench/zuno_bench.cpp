@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/benchCase.h"
 #include "engine/bets.h"
 #include "engine/splitSearch.h"
 #include "engine/isaPath.h"
@@ -24,37 +25,6 @@ namespace {
 
 constexpr size_t kSeen = 1000000;       // entries the seen set holds while measuring
 constexpr size_t kSeenRefill = 1200000; // back to kSeen once it has grown past this
-
-struct benchCase {
-  rollWindow rolls;
-  std::vector<int> bets;
-  std::vector<int> history;
-};
-
-benchCase makeCase(int u) {
-  std::mt19937 g(2024);
-  benchCase c;
-  for (int& r : c.rolls) r = static_cast<int>(g() % 37);
-  c.history.assign(c.rolls.begin(), c.rolls.end());
-  c.bets = freshBets();
-  std::shuffle(c.bets.begin(), c.bets.end(), g);
-  c.bets.resize(u);
-  std::sort(c.bets.begin(), c.bets.end());
-  return c;
-}
-
-// 0 ms for the first `budget` reads of a search, then past the 800 ms edge:
-// each search judges about budget / 2 candidates, then takes the late fallback.
-class budgetClock : public msClock {
-public:
-  explicit budgetClock(long long budget) : budget_(budget) {}
-  void restart() { reads_ = 0; }
-  long long nowMs() override { return reads_++ < budget_ ? 0 : 1000; }
-
-private:
-  long long reads_ = 0;
-  long long budget_;
-};
 
 // One search of case `c` on a fresh budget; the candidates it judged.
 long long searchOnBudget(const benchCase& c, seenSet& seen, mtBatch& rng, budgetClock& clock) {
@@ -141,18 +111,15 @@ void fastSearchBig(benchmark::State& state) {
 }
 BENCHMARK(fastSearchBig)->ArgName("Mentries")->Arg(1)->Arg(4)->Arg(16)->Arg(60)->Iterations(300)->Repetitions(2)->Unit(benchmark::kMillisecond);
 
-// The same searches of case `c` on two seen sets in turn, ask(k) called
-// before set k's search (a switch that sets them apart), so that both see the
-// same machine: ns per judged candidate of each.
-template <class Ask>
-std::array<double, 2> inTurn(benchmark::State& state, const benchCase& c, seenSet (&sets)[2], long long budget, Ask ask) {
+// The same searches of case `c` on two seen sets in turn (sets that differ in
+// their options), so that both see the same machine: ns per judged candidate of each.
+std::array<double, 2> inTurn(benchmark::State& state, const benchCase& c, seenSet (&sets)[2], long long budget) {
   mtBatch rng[2];
   budgetClock clock(budget);
   long long judged[2] = {0, 0};
   double seconds[2] = {0, 0};
   for (auto _ : state) {
     for (int k = 0; k < 2; ++k) {
-      ask(k);
       const auto t0 = std::chrono::steady_clock::now();
       judged[k] += searchOnBudget(c, sets[k], rng[k], clock);
       seconds[k] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -168,13 +135,13 @@ void hugeAgainstSmall(benchmark::State& state) {
   const size_t entries = static_cast<size_t>(state.range(0)) * 1000000;
   seenSet sets[2];
   for (int k = 0; k < 2; ++k) {
-    seenSet::askHugePages(k == 0);
-    sets[k] = seenSet();
+    seenSet::options o;
+    o.hugePages = k == 0;
+    sets[k].setOptions(o);
     fillRandom(sets[k], entries);
     for (int i = 0; i < 10; ++i) sets[k].reserve(sets[k].ahead()); // all growth done before timing
   }
-  const auto ns = inTurn(state, c, sets, 8192, [](int k) { seenSet::askHugePages(k == 0); });
-  seenSet::askHugePages(true);
+  const auto ns = inTurn(state, c, sets, 8192);
   state.counters["hugeNs"] = ns[0];
   state.counters["smallNs"] = ns[1];
   state.counters["hugeMiB"] = hugeMiB();
@@ -347,14 +314,15 @@ void realSearchesHugeAgainstSmall(benchmark::State& state) {
   std::vector<long long> judged[2];
   for (auto _ : state) {
     seenSet seen[2];
+    seenSet::options small;
+    small.hugePages = false;
+    seen[1].setOptions(small);
     mtBatch rng[2];
     for (int press = 0; press < 30; ++press)
       for (int k = 0; k < 2; ++k) {
-        seenSet::askHugePages(k == 0);
         steadyMsClock clock;
         judged[k].push_back(searchSplit(c.rolls, c.bets, seen[k], rng[k], clock).judged);
       }
-    seenSet::askHugePages(true);
   }
   for (int k = 0; k < 2; ++k) {
     const char* name = k == 0 ? "huge" : "small";
@@ -379,18 +347,19 @@ void pressLatency(benchmark::State& state) {
   const benchCase c = makeCase(20);
   const int presses = static_cast<int>(state.range(0));
   const auto gap = std::chrono::milliseconds(state.range(1));
-  std::vector<double> ms, beforeClock;
+  std::vector<double> ms, beforeClock, judged;
   for (auto _ : state) {
     seenSet seen;
     mtBatch rng;
     ms.clear();
     beforeClock.clear();
+    judged.clear();
     for (int press = 0; press < presses; ++press) {
       steadyMsClock clock;
       const auto t0 = std::chrono::steady_clock::now();
       auto started = t0;
-      benchmark::DoNotOptimize(
-          searchSplit(c.rolls, c.bets, seen, rng, clock, [&] { started = std::chrono::steady_clock::now(); }).cnj);
+      judged.push_back(static_cast<double>(
+          searchSplit(c.rolls, c.bets, seen, rng, clock, [&] { started = std::chrono::steady_clock::now(); }).judged));
       ms.push_back(msDouble(std::chrono::steady_clock::now() - t0).count());
       beforeClock.push_back(msDouble(started - t0).count());
       std::this_thread::sleep_until(t0 + gap);
@@ -404,8 +373,13 @@ void pressLatency(benchmark::State& state) {
   // Of that, the wait before the search's clock starts (growth not done in the idle time).
   state.counters["maxBeforeClockMs"] = quantile(beforeClock, 1.0);
   state.counters["over250"] = static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double t) { return t > 250; }));
+  // Judged per press: the median, and the fewest after the third against it
+  // (a press whose growth ahead of need did not finish in the gap before it).
+  state.counters["judgedMedian"] = quantile(judged, 0.5);
+  state.counters["leastAfterThird/median"] =
+      *std::min_element(judged.begin() + 3, judged.end()) / quantile(judged, 0.5);
 }
-BENCHMARK(pressLatency)->ArgNames({"presses", "gapMs"})->Args({60, 700})->Args({250, 700})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(pressLatency)->ArgNames({"presses", "gapMs"})->Args({60, 700})->Args({250, 700})->Args({60, 300})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // What one prefetched random read of a table of `mib` MiB costs now, in ns,
 // each read after a little work as a search's lookups come (see memoryProbe).
@@ -507,13 +481,14 @@ void filterAtTheBound(benchmark::State& state) {
   const benchCase c = makeCase(20);
   seenSet sets[2];
   for (int k = 0; k < 2; ++k) {
-    seenSet::askFilter(k == 0);
+    seenSet::options o;
+    o.filter = k == 0;
+    sets[k].setOptions(o);
     mtBatch other = fillToTheBound(c, sets[k]);
     budgetClock fill(size_t{8} << 20);
     for (int i = 0; i < 10; ++i) searchOnBudget(c, sets[k], other, fill); // the filter's build
   }
-  const auto ns = inTurn(state, c, sets, size_t{1} << 20, [](int k) { seenSet::askFilter(k == 0); });
-  seenSet::askFilter(true);
+  const auto ns = inTurn(state, c, sets, size_t{1} << 20);
   state.counters["filterNs"] = ns[0];
   state.counters["noFilterNs"] = ns[1];
   state.counters["filterMiB"] = static_cast<double>(sets[0].bytes() - sets[1].bytes()) / (1 << 20);

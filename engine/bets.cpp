@@ -8,12 +8,6 @@ std::vector<int> freshBets() {
   return bets;
 }
 
-std::vector<int> splitCounts(const std::vector<int>& bets, uint64_t set) {
-  std::vector<int> counts{0, 0};
-  for (int b : bets) ++counts[(set >> b) & 1u];
-  return counts;
-}
-
 namespace {
 void keepSide(std::vector<int>& bets, uint64_t set, bool inside) {
   bets.erase(std::remove_if(bets.begin(), bets.end(),

@@ -7,9 +7,6 @@
 // 0, 1, ..., 36: all numbers bet on.
 std::vector<int> freshBets();
 
-// {bets outside `set`, bets inside `set`} (bit n of `set` = number n).
-std::vector<int> splitCounts(const std::vector<int>& bets, uint64_t set);
-
 // The up arrow: keep the bets inside `set`; the down arrow: those outside it.
 // A one-entry list, or a zero in the counter of the kept side, leaves `bets`
 // as it is, so the list never empties. REQUIRES: countg has two elements.

@@ -1,6 +1,8 @@
 #include "engine/isaPath.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 extern const isaKernel scalarKernel, sse2Kernel, avx2Kernel, avx512Kernel;
 
@@ -25,10 +27,17 @@ const isaKernel* kernelOf(isaPath p) {
   return &scalarKernel;
 }
 
+isaPath startingPath() {
+  std::string note;
+  const isaPath p = requestedIsaPath(std::getenv("ZUNO_ISA"), note);
+  if (!note.empty()) std::fputs(note.c_str(), stderr);
+  return p;
+}
+
 // Chosen on first use, not by a static initializer: the CPU model must be read first.
-const isaKernel*& current() {
-  static const isaKernel* kernel = kernelOf(bestIsaPath());
-  return kernel;
+isaPath& current() {
+  static isaPath path = startingPath();
+  return path;
 }
 
 } // namespace
@@ -75,9 +84,28 @@ isaPath bestIsaPath() {
   return best;
 }
 
-void useIsaPath(isaPath p) {
-  if (!cpuHas(p)) std::abort();
-  current() = kernelOf(p);
+isaPath requestedIsaPath(const char* request, std::string& note) {
+  note.clear();
+  const isaPath best = bestIsaPath();
+  if (!request || !*request) return best;
+  for (isaPath p : kIsaPaths) {
+    if (std::strcmp(request, isaPathName(p)) != 0) continue;
+    if (cpuHas(p)) return p;
+    note = std::string("zuno: ZUNO_ISA=") + request + ": this CPU has no " + request + "; " + isaPathName(best) +
+           " is used\n";
+    return best;
+  }
+  std::string names;
+  for (isaPath p : kIsaPaths) names += std::string(names.empty() ? "" : ", ") + isaPathName(p);
+  note = std::string("zuno: ZUNO_ISA=") + request + " is not one of " + names + "; ignored\n";
+  return best;
 }
 
-const isaKernel& activeKernel() { return *current(); }
+void useIsaPath(isaPath p) {
+  if (!cpuHas(p)) std::abort();
+  current() = p;
+}
+
+isaPath activeIsaPath() { return current(); }
+
+const isaKernel& activeKernel() { return *kernelOf(current()); }

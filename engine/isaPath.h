@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 // The instruction-set paths of the random source and the split search. One
 // portable binary carries them all and picks the widest the CPU has; every
@@ -12,9 +13,18 @@ const char* isaPathName(isaPath p);
 bool cpuHas(isaPath p);
 isaPath bestIsaPath();
 
-// Chooses the path in use; until then it is the best one the CPU has.
+// The path asked for by `request` (the value of ZUNO_ISA, or nullptr), no
+// wider than the CPU has: a wider one gives the widest the CPU has; none, an
+// empty one or a name not in kIsaPaths gives the best. `note`: a line for
+// stderr when the request is not taken as it stands, else empty.
+isaPath requestedIsaPath(const char* request, std::string& note);
+
+// Chooses the path in use; until then it is the one ZUNO_ISA asks for
+// (requestedIsaPath, its note written to stderr on first use).
 // REQUIRES: cpuHas(p).
 void useIsaPath(isaPath p);
+// The path in use.
+isaPath activeIsaPath();
 
 struct searchArgs;
 struct splitChoice;

@@ -2,14 +2,8 @@
 
 #include <exception>
 
-namespace {
-std::atomic<long> stopAtForTests{-1};
-} // namespace
-
-void growthThread::stopAtCheck(long check) { stopAtForTests = check; }
-
-bool growthThread::start(std::function<void()> work) {
-  stopAt_ = stopAtForTests;
+bool helperThread::start(std::function<void()> work, long stopAt) {
+  stopAt_ = stopAt;
   checks_ = 0;
   try {
     thread_ = std::thread(std::move(work));
@@ -20,13 +14,13 @@ bool growthThread::start(std::function<void()> work) {
   }
 }
 
-void growthThread::finish() {
+void helperThread::finish() {
   if (!thread_.joinable()) return;
   thread_.join();
   stopAt_ = -1;
 }
 
-void growthThread::cancel() {
+void helperThread::cancel() {
   stop_ = true;
   finish();
   stop_ = false;
@@ -34,7 +28,7 @@ void growthThread::cancel() {
 
 // stopAt_ and checks_ change only while no work runs (start, finish), or on
 // the work's own thread.
-bool growthThread::stopped() {
+bool helperThread::stopped() {
   if (stopAt_ >= 0) return checks_++ >= stopAt_;
   return stop_.load(std::memory_order_relaxed);
 }

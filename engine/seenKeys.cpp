@@ -6,31 +6,14 @@
 
 uint64_t seenSet::mix(uint64_t key) { return mixKey(key); }
 
-namespace {
-uint64_t unshiftRight(uint64_t x, int s, uint64_t mask) {
-  uint64_t y = x;
-  for (int i = 0; i < 37; i += s) y = x ^ (y >> s);
-  return y & mask;
-}
-uint64_t inverseOdd(uint64_t a) { // Newton: each step doubles the correct low bits
-  uint64_t x = a;
-  for (int i = 0; i < 6; ++i) x *= 2 - a * x;
-  return x;
-}
-} // namespace
-
-uint64_t seenSet::unmix(uint64_t h) {
-  uint64_t x = h & kKeyMask;
-  x = unshiftRight(x, 19, kKeyMask);
-  x = (x * inverseOdd(kMixMul2)) & kKeyMask;
-  x = unshiftRight(x, 17, kKeyMask);
-  x = (x * inverseOdd(kMixMul1)) & kKeyMask;
-  return unshiftRight(x, 18, kKeyMask);
-}
-
-seenPart* seenSet::parts() {
+const seenPart* seenSet::parts() const {
   settled();
   return parts_;
+}
+
+seenSet::searchView seenSet::forSearch() {
+  settled();
+  return {parts_, stash_.slots(), filter_};
 }
 
 bool seenSet::insert(uint64_t key) {
@@ -39,7 +22,7 @@ bool seenSet::insert(uint64_t key) {
     seenSet& set;
     void makeRoom(int i) { set.makeRoom(i); }
     bool stashInsert(int i, uint64_t h) { return set.stashInsert(i, h); }
-    const filterView& filter() const { return set.filter_; }
+    bool answeredByFilter(uint64_t h) const { return set.filter_.complete && !inFilter(set.filter_, h); }
     void recorded(uint64_t h) { addToFilter(set.filter_, h); }
   } me{*this};
   return insertMixed<plainLines>(parts_, mixKey(key), me);

@@ -104,10 +104,11 @@ inline inLines lookUp(const seenPart& p, uint64_t h) {
 // The insert of mixed key h into the set's tables `parts`: false when it was
 // there. A new key is recorded while its table is under its limit. `set` gives
 // a table room when it is at its limit (makeRoom(i)), looks for and records
-// what its lines cannot hold (stashInsert(i, h)), gives the filter (filter())
-// and is told of each key recorded in the lines (recorded(h)). A key that no
-// table can take and whose filter bit is clear is new without a look at the
-// lines: that saves a read of a big table for most new keys at the bound.
+// what its lines cannot hold (stashInsert(i, h)), says whether the filter
+// alone answers for a key of a table that cannot take it (answeredByFilter(h):
+// its bit is clear, so it is new without a look at the lines, which saves a
+// read of a big table for most new keys at the bound) and is told of each key
+// recorded in the lines (recorded(h)).
 template <class L, class Set>
 inline bool insertMixed(seenPart* parts, uint64_t h, Set& set) {
   const int i = static_cast<int>(h >> 32);
@@ -121,7 +122,7 @@ inline bool insertMixed(seenPart* parts, uint64_t h, Set& set) {
   }
   if (p.used >= p.limit) {
     set.makeRoom(i);
-    if (p.used >= p.limit && set.filter().complete && !inFilter(set.filter(), h)) return true;
+    if (p.used >= p.limit && set.answeredByFilter(h)) return true;
   }
   if (p.compact) {
     const uint16_t rem = static_cast<uint16_t>(v);

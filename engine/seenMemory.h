@@ -12,16 +12,17 @@
 
 constexpr size_t kHugePage = size_t{2} << 20;
 
-// Zeroed memory, not yet faulted in, or nullptr when the system has none to
-// give (or refuseMapsAfter says so). Big regions start on a huge-page
-// boundary and ask for huge pages (unless useHugePages(false)). `reserveOnly`:
-// address space for a table to double into, taken as it is used.
-char* mapRegion(size_t bytes, bool reserveOnly);
+// How one seen set's memory is mapped (its options for the benchmark and tests).
+struct mapRules {
+  bool hugePages = true; // big regions ask for huge pages
+  long left = -1;        // maps that may still succeed, then all fail; -1: no limit
+};
 
-// For tests and the benchmark (seenSet's switches of the same names): huge
-// pages or not, and how many more maps may succeed (-1: no limit).
-void useHugePages(bool on);
-void refuseMapsAfter(long maps);
+// Zeroed memory, not yet faulted in, or nullptr when the system has none to
+// give (or `rules` says so). Big regions start on a huge-page boundary and ask
+// for huge pages (if the rules do). `reserveOnly`: address space for a table
+// to double into, taken as it is used.
+char* mapRegion(size_t bytes, bool reserveOnly, mapRules& rules);
 
 // Faults the pages of [at, at + bytes) in now rather than inside a search, a
 // huge page at a time so that stopped() is asked between; false when stopped

@@ -14,10 +14,12 @@ size_t seenSet::defaultBound() { return seenBoundFor(currentLimits(), 0); }
 
 seenSet::seenSet() : seenSet(defaultBound()) { followLimits_ = true; }
 
-seenSet::seenSet(size_t boundBytes, size_t ahead) : ahead_(ahead) { setBound(boundBytes); }
+seenSet::seenSet(size_t boundBytes, size_t ahead) : ahead_(ahead), stash_(rules_) { setBound(boundBytes); }
 
-seenSet::seenSet(const seenSet& other) {
+seenSet::seenSet(const seenSet& other) : stash_(rules_) {
   other.settled(); // before reading anything its growth may change
+  options_ = other.options_;
+  rules_ = other.rules_;
   wideMax_ = other.wideMax_;
   compactMax_ = other.compactMax_;
   ahead_ = other.ahead_;
@@ -29,7 +31,7 @@ seenSet::seenSet(const seenSet& other) {
   for (int i = 0; i < kParts; ++i) {
     const seenPart& o = other.parts_[i];
     if (o.lines == seenPart::noLines) continue;
-    char* m = mapRegion(o.mapped, o.compact);
+    char* m = mapRegion(o.mapped, o.compact, rules_);
     if (!m) fail();
     parts_[i] = o;
     parts_[i].lines = reinterpret_cast<uint32_t*>(m);
@@ -37,7 +39,7 @@ seenSet::seenSet(const seenSet& other) {
   }
   if (!stash_.copyOf(other.stash_)) fail();
   if (other.filter_.words) {
-    char* m = mapRegion(other.filterMapped_, false);
+    char* m = mapRegion(other.filterMapped_, false, rules_);
     if (!m) fail();
     std::memcpy(m, other.filter_.words, other.filterMapped_);
     filter_ = other.filter_;
@@ -61,6 +63,8 @@ seenSet& seenSet::operator=(const seenSet& other) {
     compactMax_ = copy.compactMax_;
     ahead_ = copy.ahead_;
     followLimits_ = copy.followLimits_;
+    options_ = copy.options_;
+    rules_ = copy.rules_;
   }
   return *this;
 }
@@ -103,6 +107,8 @@ size_t seenSet::heldBytes() const {
   return n + stash_.bytes() + filterMapped_;
 }
 
-void seenSet::askHugePages(bool on) { useHugePages(on); }
-
-void seenSet::refuseMapsAfter(long maps) { ::refuseMapsAfter(maps); }
+void seenSet::setOptions(const options& o) {
+  settled();
+  options_ = o;
+  rules_ = {o.hugePages, o.mapsAllowed};
+}

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/seenGrowth.h"
+#include "engine/seenMemory.h"
 #include "engine/seenStash.h"
 
 // One of the seen set's 32 tables, in one of two layouts of 64-byte lines:
@@ -43,10 +44,11 @@ struct seenPart {
 // assignment and the destructor stop it first), except ahead() and
 // sawSearch(), which only touch what the thread never reads.
 //
-// The code is in files by job: seenSet.cpp (the set's interface), seenTables.cpp
-// (the tables and their growth), seenStash.cpp, seenMemory.cpp (mapping and
-// huge pages), seenGrowth.cpp (the helper thread); seenLine.h holds the key
-// mixing, lookup and insert that the search paths share.
+// The code is in files by job: seenSet.cpp (the set's interface), seenKeys.cpp
+// (its keys' insert and lookup), seenTables.cpp (the tables and their growth),
+// seenFilter.cpp, seenStash.cpp, seenMemory.cpp (mapping and huge pages),
+// seenGrowth.cpp (the helper threads); seenLine.h holds the key mixing,
+// lookup and insert that the search paths share.
 class seenSet {
 public:
   static constexpr int kSlotsPerLine = 16;      // wide layout
@@ -60,21 +62,18 @@ public:
   // and of the room under the process's limits (see memoryLimits.h).
   static size_t defaultBound();
 
-  // Whether tables mapped from now on ask for huge pages once they are big
-  // (on by default; the benchmark compares).
-  static void askHugePages(bool on);
-
-  // Whether sets build their filter at the bound from now on (on by default;
-  // the benchmark compares).
-  static void askFilter(bool on);
-
-  // For tests: memory maps asked for from now on fail once `maps` more have
-  // succeeded (-1: never).
-  static void refuseMapsAfter(long maps);
-  // For tests: growth started by growAhead() from now on stops at its
-  // `check`-th check for a stop (counted from 0), as if clear() had come just
-  // then, and not before (-1: when clear() comes).
-  static void stopGrowthAtCheck(long check) { growthThread::stopAtCheck(check); }
+  // What the benchmark compares and what tests make happen, given to one set.
+  struct options {
+    bool hugePages = true;  // tables and the stash mapped from now on ask for huge pages once big
+    bool filter = true;     // the filter at the bound is built
+    long mapsAllowed = -1;  // for tests: memory maps from now on fail once this many more have succeeded (-1: never)
+    // For tests: growth started by growAhead() from now on stops at its
+    // stopGrowthAtCheck-th check for a stop (counted from 0), as if clear()
+    // had come just then, and not before (-1: when clear() comes).
+    long stopGrowthAtCheck = -1;
+  };
+  // (A copy of a set takes its options.)
+  void setOptions(const options& o);
 
   static constexpr size_t kAhead = size_t{4} << 20;
 
@@ -122,13 +121,6 @@ public:
   size_t bytes() const;
   size_t bound() const;
 
-  // For the search paths: the tables; growth of table i when it is at its
-  // limit (false when the bound or the system forbids it); and the stash's
-  // insert for the key h (mixed) of compact table i (see insertMixed in
-  // seenLine.h). (Out of line, as all that the paths call: see seenLine.h.)
-  seenPart* parts();
-  bool makeRoom(int i);
-  bool stashInsert(int i, uint64_t h);
   // Once no table can grow, a bit array in front of the tables: a key whose
   // bit is clear is not in the set (see seenLine.h). `words` is there while it
   // is built (a key recorded must set its bit), `complete` once it holds every
@@ -142,11 +134,28 @@ public:
   filterView filter() const;
   // Where the stash would hold mixed key h (for prefetching; see seenStash).
   using stashView = seenStash::view;
-  stashView stash() const;
 
-  // The key mixing, a bijection on 37 bits (mixKey in seenLine.h), and its inverse.
+  // What the search paths read of the set, in one: the tables, the stash's
+  // slots and the filter. Valid until the set is next used, but for the two
+  // calls below (which a search makes while it runs).
+  struct searchView {
+    seenPart* parts;
+    stashView stash;
+    filterView filter;
+  };
+  searchView forSearch();
+  // Growth of table i when it is at its limit (false when the bound or the
+  // system forbids it); the stash's insert for the key h (mixed) of compact
+  // table i, which brings v's stash up to date (see insertMixed in seenLine.h).
+  // Out of line, as all that the paths call: see seenLine.h.
+  bool makeRoom(int i);
+  bool stashInsert(int i, uint64_t h, searchView& v);
+
+  // The tables, for tests.
+  const seenPart* parts() const;
+
+  // The key mixing, a bijection on 37 bits (mixKey in seenLine.h).
   static uint64_t mix(uint64_t key);
-  static uint64_t unmix(uint64_t h);
 
 private:
 
@@ -162,6 +171,7 @@ private:
   void grow(size_t more, bool idle);
   size_t heldBytes() const;
   bool stashFind(uint64_t h) const;
+  bool stashInsert(int i, uint64_t h);
   size_t stashShareOf(size_t more) const;
   void restash();
   void unstash(int i);
@@ -172,6 +182,8 @@ private:
   bool stopped() const { return growth_.stopped(); }
 
   seenPart parts_[kParts];
+  options options_;
+  mapRules rules_; // options_'s hugePages and what is left of mapsAllowed
   size_t filterBytes() const { return size_t{compactMax_} * 256; } // a sixteenth of the bound
   bool filterDue() const;
   void buildFilter(double msLeft);
@@ -185,5 +197,7 @@ private:
   filterView filter_{nullptr, 64, false};
   size_t filterMapped_ = 0;
   int filtered_ = 0; // tables whose keys are in the filter (kParts + 1: the stash's too)
-  mutable growthThread growth_;
+  mutable helperThread growth_;
+  // Gives the old pages back after clear(); joined by the next clear() and the destructor.
+  helperThread unmapping_;
 };

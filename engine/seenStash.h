@@ -16,9 +16,12 @@ inline size_t stashSlot(uint64_t h, size_t mask) {
 }
 } // namespace
 
+struct mapRules;
+
 class seenStash {
 public:
-  seenStash() = default;
+  // Maps its memory by `rules` (its set's).
+  explicit seenStash(mapRules& rules) : rules_(rules) {}
   seenStash(const seenStash&) = delete;
   seenStash& operator=(const seenStash&) = delete;
   ~seenStash() { release(); }
@@ -81,6 +84,7 @@ private:
   }
   static size_t bytesFor(size_t slots) { return slots * kSlotBytes + sizeof(uint64_t) - kSlotBytes; }
 
+  mapRules& rules_;
   unsigned char* slots_ = nullptr;
   size_t mask_ = 0, used_ = 0;
 };

@@ -103,7 +103,7 @@ uint32_t seenSet::linesFor(size_t entries) const {
 template <class Place>
 bool seenSet::moveWide(int i, size_t room, uint32_t lines, bool compact, bool populateNow, Place place) {
   seenPart& p = parts_[i];
-  char* m = mapRegion(room, compact);
+  char* m = mapRegion(room, compact, rules_);
   if (!m) return false;
   seenPart grown = tableIn(m, room, lines, compact, p);
   bool moved = !populateNow || populate(m, size_t{lines} * kLineBytes, [this] { return stopped(); });
@@ -196,7 +196,7 @@ void seenSet::growAhead() {
   settled();
   const size_t more = ahead_;
   if (!growthDue(more, true) && !filterDue()) return; // most searches: no thread to start
-  growth_.start([this, more] { grow(more, true); });
+  growth_.start([this, more] { grow(more, true); }, options_.stopGrowthAtCheck);
 }
 
 namespace {
@@ -205,8 +205,9 @@ size_t shareOf(size_t more) { return more / seenSet::kParts + more / 128 + 64; }
 constexpr double kEarlyLoad = 0.7, kEarlyLoadIdle = 0.5;
 } // namespace
 
-// Of `more` inserts, those the stash may take: about 3% at the load compact
-// tables grow at, none while there is no compact table.
+// Of `more` inserts, those the stash may take: a sixteenth (about 3% of the
+// keys go there at the load compact tables grow at: the rest is room for
+// chance), none while there is no compact table.
 size_t seenSet::stashShareOf(size_t more) const {
   for (const seenPart& p : parts_)
     if (p.compact) return more / 16;
@@ -270,71 +271,6 @@ void seenSet::grow(size_t more, bool idle) {
     buildFilter(200 - std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
 }
 
-// --- the filter
-
-// Once every table is as big as it may be: until then a table's growth would
-// have to move its keys' bits along.
-namespace {
-std::atomic<bool> filterWanted{true};
-} // namespace
-
-void seenSet::askFilter(bool on) { filterWanted = on; }
-
-bool seenSet::filterDue() const {
-  if (!compactMax_ || filtered_ > kParts || !filterWanted) return false;
-  for (const seenPart& p : parts_)
-    if (!p.compact || p.lineMask + 1 < compactMax_) return false;
-  return true;
-}
-
-// Puts the keys of the tables and then the stash in the filter, for about
-// msLeft ms; the next idle time goes on where this one stopped.
-void seenSet::buildFilter(double msLeft) {
-  const auto start = std::chrono::steady_clock::now();
-  const auto stop = [&] {
-    return stopped() || std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() > msLeft;
-  };
-  if (!filter_.words) {
-    const size_t bytes = filterBytes();
-    char* m = mapRegion(bytes, false);
-    if (!m) return;
-    if (!populate(m, bytes, [this] { return stopped(); })) {
-      munmap(m, bytes);
-      return;
-    }
-    filter_ = {reinterpret_cast<uint64_t*>(m), __builtin_clzll(bytes * 8) + 1, false};
-    filterMapped_ = bytes;
-    filtered_ = 0;
-  }
-  for (; filtered_ < kParts; ++filtered_) {
-    const seenPart& p = parts_[filtered_];
-    const uint64_t table = uint64_t(filtered_) << 32;
-    if (p.hasZero) addToFilter(filter_, table);
-    for (uint32_t line = 0; line <= p.lineMask; ++line) {
-      if ((line & 0xffff) == 0 && stop()) return;
-      // The home line gives v's top bits, the slot its low 16: they overlap
-      // where the line has fewer than 16 bits' worth of lines below it.
-      const uint16_t* slots = line16(p, line);
-      for (int s = 0; s < kRemaindersPerLine && slots[s] != 0; ++s)
-        addToFilter(filter_, table | uint64_t{line} << p.shift | slots[s]);
-    }
-  }
-  const seenStash::view stash = stash_.slots();
-  for (size_t s = 0; stash.slots && s <= stash.mask; ++s) {
-    if ((s & 0xfffff) == 0 && stopped()) return;
-    if (const uint64_t held = stash.held(s)) addToFilter(filter_, held - 1);
-  }
-  filtered_ = kParts + 1;
-  filter_.complete = true;
-}
-
-void seenSet::dropFilter() {
-  if (filter_.words) munmap(filter_.words, filterMapped_);
-  filter_ = {nullptr, 64, false};
-  filterMapped_ = 0;
-  filtered_ = 0;
-}
-
 void seenSet::clear() {
   growth_.cancel();
   // What reserve(ahead()) takes for an empty set, in wide tables.
@@ -355,7 +291,7 @@ void seenSet::clear() {
       // zeroing the old one would cost a few ms at the bound, and giving its
       // pages back takes the kernel about 80 ms a gigabyte.
       tails[count++] = {reinterpret_cast<char*>(p.lines), p.mapped};
-      char* m = mapRegion(size_t{keep} * kLineBytes, false);
+      char* m = mapRegion(size_t{keep} * kLineBytes, false, rules_);
       p = m ? tableIn(m, size_t{keep} * kLineBytes, keep, false, seenPart{}) : seenPart{};
     }
     p.used = 0;
@@ -373,18 +309,17 @@ void seenSet::clear() {
     for (int k = 0; k < count; ++k) munmap(tails[k].at, tails[k].bytes);
   };
   if (count == 0) return;
-  try {
-    std::thread(unmapTails).detach();
-  } catch (const std::exception&) { // no thread to be had (nor its memory): do it here
-    unmapTails();
-  }
+  unmapping_.finish(); // the last clear's pages, given back by now
+  if (!unmapping_.start(unmapTails)) unmapTails(); // no thread to be had (nor its memory): here
+
 }
 
 // --- the set's use of the stash
 
-seenSet::stashView seenSet::stash() const {
-  settled();
-  return stash_.slots();
+bool seenSet::stashInsert(int i, uint64_t h, searchView& v) {
+  const bool fresh = stashInsert(i, h);
+  v.stash = stash_.slots(); // it may have grown
+  return fresh;
 }
 
 bool seenSet::stashInsert(int i, uint64_t h) {

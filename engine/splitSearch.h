@@ -43,7 +43,8 @@ seekPlan planSeek(size_t rolls, size_t betCount);
 // Mask of the numbers in `bets` (bit n = number n).
 uint64_t betMask(const std::vector<int>& bets);
 
-// A random 18-number set: randx() % 37 until 18 different numbers are set.
+// A random 18-number set: rng() % 37 until 18 different numbers are set. (The
+// program's rng is randx_, so its draws are randx() % 37.)
 inline uint64_t drawSet(mtBatch& rng) {
   uint64_t set = 0;
   int count = 0;
@@ -71,7 +72,8 @@ struct splitChoice {
 
 // The timed search for a split of `bets` (at least two) judged on `rolls`.
 // Reads `clock` at the start (then calls afterStart), at every pass and after
-// every judgement; draws from `rng`; adds every judged candidate to `seen`
+// every judgement; draws from `rng` (the program's search passes randx_, the
+// stream randx() reads); adds every judged candidate to `seen`
 // (which records it while under its bound).
 // The seen set's tables grow ahead of need: on a helper thread after the
 // search returns, and what is still missing before the clock's first reading.

@@ -25,7 +25,7 @@ TEST(Bets, FreshListIsZeroToThirtySix) {
   for (int n = 0; n <= 36; ++n) EXPECT_EQ(bets[n], n);
 }
 
-TEST(Bets, CountersAndNarrowing) {
+TEST(Bets, NarrowingByTheCounters) {
   struct Case {
     const char* name;
     std::vector<int> bets;
@@ -42,11 +42,9 @@ TEST(Bets, CountersAndNarrowing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<int> counts = splitCounts(c.bets, c.set);
-    EXPECT_EQ(counts, c.counts);
     std::vector<int> up = c.bets, down = c.bets;
-    narrowUp(up, c.set, counts);
-    narrowDown(down, c.set, counts);
+    narrowUp(up, c.set, c.counts);
+    narrowDown(down, c.set, c.counts);
     EXPECT_EQ(up, c.afterUp);
     EXPECT_EQ(down, c.afterDown);
   }

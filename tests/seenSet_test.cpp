@@ -5,6 +5,8 @@
 #include <random>
 #include <unordered_set>
 
+#include "tests/engineTools.h"
+
 namespace {
 constexpr uint64_t kKeys = (uint64_t{1} << 37) - 1;
 }
@@ -14,7 +16,7 @@ TEST(SeenSet, MixIsABijectionOn37Bits) {
   for (int i = 0; i < 100000; ++i) {
     const uint64_t k = g() & kKeys;
     ASSERT_LE(seenSet::mix(k), kKeys);
-    ASSERT_EQ(seenSet::unmix(seenSet::mix(k)), k) << k;
+    ASSERT_EQ(unmix(seenSet::mix(k)), k) << k;
   }
 }
 
@@ -24,7 +26,7 @@ TEST(SeenSet, AgreesWithAPlainSet) {
   std::vector<uint64_t> keys;
   std::mt19937_64 g(11);
   for (int i = 0; i < 300000; ++i) keys.push_back(g() & (i % 2 ? kKeys : 0xfffff));
-  for (uint64_t part = 0; part < 32; ++part) keys.push_back(seenSet::unmix(part << 32));
+  for (uint64_t part = 0; part < 32; ++part) keys.push_back(unmix(part << 32));
   for (int i = 0; i < 1000; ++i) keys.push_back(keys[g() % keys.size()]);
 
   seenSet fast;
@@ -40,7 +42,7 @@ TEST(SeenSet, AgreesWithAPlainSet) {
 TEST(SeenSet, ClearEmptiesIt) {
   seenSet s;
   std::vector<uint64_t> keys;
-  for (uint64_t part = 0; part < 32; ++part) keys.push_back(seenSet::unmix(part << 32));
+  for (uint64_t part = 0; part < 32; ++part) keys.push_back(unmix(part << 32));
   std::mt19937_64 g(3);
   for (int i = 0; i < 50000; ++i) keys.push_back(g() & kKeys);
   for (uint64_t k : keys) s.insert(k);
@@ -116,7 +118,7 @@ TEST(SeenSet, BigTablesHoldKeysAndGoBackOnClear) {
 
 namespace {
 // A key that lands in table `part` with stored bits v.
-uint64_t keyAt(uint64_t part, uint32_t v) { return seenSet::unmix(part << 32 | v); }
+uint64_t keyAt(uint64_t part, uint32_t v) { return unmix(part << 32 | v); }
 } // namespace
 
 // When the system refuses memory, at the first table or at any later growth
@@ -132,7 +134,9 @@ TEST(SeenSet, GoesOnWithoutRecordingWhenMemoryIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.maps) + " maps allowed" + (c.crowded ? ", crowded" : ""));
     seenSet s(size_t{1} << 30, 1000);
-    seenSet::refuseMapsAfter(c.maps);
+    seenSet::options refusing;
+    refusing.mapsAllowed = c.maps;
+    s.setOptions(refusing);
     std::mt19937_64 g(19);
     std::unordered_set<uint64_t> offered, recorded;
     for (int i = 0; i < (c.crowded ? 1900000 : 200000); ++i) {
@@ -143,7 +147,7 @@ TEST(SeenSet, GoesOnWithoutRecordingWhenMemoryIsRefused) {
       ASSERT_EQ(s.insert(k), recorded.count(k) == 0) << k;
       if (s.contains(k)) recorded.insert(k);
     }
-    seenSet::refuseMapsAfter(-1);
+    s.setOptions({});
     EXPECT_EQ(s.size(), recorded.size());
     EXPECT_EQ(recorded.size() < offered.size(), c.maps < 1000) << recorded.size();
     size_t found = 0;
@@ -232,10 +236,12 @@ TEST(SeenSet, ClearStopsGrowthUnderWay) {
     std::mt19937_64 g(31);
     for (int i = 0; i < 1900000; ++i) s.insert(keyAt(i % 8 == 0, static_cast<uint32_t>(g())));
     s.sawSearch(size_t{8} << 20); // enough ahead that every table grows
-    seenSet::stopGrowthAtCheck(check);
+    seenSet::options stopping;
+    stopping.stopGrowthAtCheck = check;
+    s.setOptions(stopping);
     s.growAhead();
     s.clear();
-    seenSet::stopGrowthAtCheck(-1);
+    s.setOptions({});
     EXPECT_EQ(s.size(), 0u);
     std::unordered_set<uint64_t> plain;
     for (int i = 0; i < 100000; ++i) {

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <random>
 #include <unordered_set>
 
 #include "engine/bets.h"
 #include "chart/ohlcs.h"
+#include "tests/engineTools.h"
 #include "tests/onPath.h"
 #include "tests/referenceSearch.h"
 
@@ -388,14 +390,15 @@ TEST_P(SplitSearchOnPath, GoesOnWhenTheSeenSetGetsNoMemory) {
     seenSet seen(seenSet::defaultBound(), 1);
     mtBatch rng;
     readClock clock(0.5);
-    seenSet::refuseMapsAfter(maps);
+    seenSet::options refusing;
+    refusing.mapsAllowed = maps;
+    seen.setOptions(refusing);
     long long judged = 0;
     for (int press = 0; press < 100; ++press) {
       const splitChoice choice = searchSplit(rolls, bets, seen, rng, clock);
       ASSERT_NE(choice.cnj, 0u) << press;
       judged += choice.judged;
     }
-    seenSet::refuseMapsAfter(-1);
     EXPECT_EQ(seen.size() == 0, maps == 0) << seen.size();
     EXPECT_LT(seen.size(), static_cast<size_t>(judged));
   }
@@ -433,7 +436,7 @@ TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchOnCompactLines) {
   const uint32_t limit = seen.parts()[0].limit;
   for (uint64_t part : {0, 1})
     while (seen.parts()[part].used < limit - (part ? 64 : 300))
-      addOther(seenSet::unmix(part << 32 | (fill() & (fill() % 50 ? ~0u : 0xffff0000u))));
+      addOther(unmix(part << 32 | (fill() & (fill() % 50 ? ~0u : 0xffff0000u))));
   mtBatch ahead;
   for (int c = 0; c < 20000; ++c) {
     const uint64_t set = drawSet(ahead);
@@ -444,7 +447,7 @@ TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchOnCompactLines) {
     if (c % 3 != 0) continue;
     const uint64_t h = seenSet::mix(set);
     for (int k = 0; k < seenSet::kRemaindersPerLine; ++k) {
-      const uint64_t other = seenSet::unmix((h & ~uint64_t{0xffff}) | (1 + fill() % 0xfffe));
+      const uint64_t other = unmix((h & ~uint64_t{0xffff}) | (1 + fill() % 0xfffe));
       if (other != set) addOther(other);
     }
   }
@@ -463,36 +466,60 @@ TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchOnCompactLines) {
   for (int part : {0, 1}) EXPECT_EQ(seen.parts()[part].lineMask + 1, 2 * seenSet::kCompactLines) << part;
 }
 
-// The same at the seen set's bound, behind its filter: every table as big as
-// it may be (the smallest bound with compact lines), four of them full, a
-// fifth of the first candidates seen before the first press. Candidates of a
-// full table whose filter bit is clear are judged new without a look at the
-// lines, the others are looked up as before.
-TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchBehindTheFilter) {
-  static const seenSet* const filled = [] {
+// A set at its bound (the smallest with compact lines): every table as big as
+// it may be, filled with keys of other sizes than 18 numbers (never drawn, so
+// the plain search needs none of them), its filter complete; and a copy of it
+// taken while the filter was still being built, part of the keys in it.
+struct setsAtTheBound {
+  seenSet* complete;
+  seenSet* building;
+};
+const setsAtTheBound& atTheBound() {
+  static const setsAtTheBound sets = [] {
     auto* s = new seenSet(size_t{256} << 20, 1000);
+    seenSet* building = nullptr;
     std::mt19937_64 fill(59);
-    // Keys of other sizes than 18 numbers: never drawn, so the plain search needs none of them.
     const auto other = [&](uint64_t part, uint32_t v) {
-      const uint64_t key = seenSet::unmix(part << 32 | v);
+      const uint64_t key = unmix(part << 32 | v);
       if (__builtin_popcountll(key) != 18) s->insert(key);
     };
+    std::unique_ptr<seenSet> before; // the set before the last idle time
     for (int round = 0; round < 200 && !s->filter().complete; ++round) {
       for (int i = 0; i < 500000; ++i) other(fill() % seenSet::kParts, static_cast<uint32_t>(fill()));
       s->sawSearch(250000);
+      if (!s->filter().words) before = std::make_unique<seenSet>(*s);
       s->growAhead();
+      if (!before || !s->filter().words || building) continue;
+      // The idle time that started the filter again, on a copy, stopped
+      // partway through the tables (a later idle time goes on from there).
+      for (long check = 30; !building && check < 2000; check += 8) { // the tables give some 32 checks
+        auto* copy = new seenSet(*before);
+        seenSet::options stopping;
+        stopping.stopGrowthAtCheck = check;
+        copy->setOptions(stopping);
+        copy->growAhead();
+        const seenSet::filterView f = copy->filter();
+        copy->setOptions({});
+        if (f.words && !f.complete) building = copy;
+        else delete copy;
+      }
+      before.reset();
     }
-    return s;
+    return setsAtTheBound{s, building};
   }();
-  ASSERT_TRUE(filled->filter().complete);
+  return sets;
+}
+
+// The fast and the plain search side by side on a copy of `filled`, a fifth
+// of the first candidates seen before the first press and tables 0 to 3 full;
+// 3 presses. Returns the candidates judged; `sizeBefore`: the copy's entries
+// before the presses.
+long long pressesBehindAFilter(seenSet& seen, referenceSeen& plainSeen, size_t& sizeBefore) {
   std::mt19937 g(61);
   std::vector<int> history(6, 36);
   const rollWindow window = randomWindow(g, 37);
   history.insert(history.end(), window.begin(), window.end());
   const std::vector<int> bets = randomBets(g, 20);
-
-  seenSet seen(*filled);
-  referenceSeen plainSeen;
   mtBatch ahead;
   for (int c = 0; c < 20000; ++c) {
     const uint64_t set = drawSet(ahead);
@@ -505,23 +532,118 @@ TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchBehindTheFilter) {
   std::mt19937 fill(67);
   for (uint64_t part : {0, 1, 2, 3})
     while (seen.parts()[part].used < seen.parts()[part].limit) {
-      const uint64_t key = seenSet::unmix(part << 32 | (fill() & (fill() % 50 ? ~0u : 0xffff0000u)));
+      const uint64_t key = unmix(part << 32 | (fill() & (fill() % 50 ? ~0u : 0xffff0000u)));
       if (__builtin_popcountll(key) != 18) seen.insert(key);
     }
-  const size_t sizeBefore = seen.size();
+  sizeBefore = seen.size();
 
   sideBySide pair(window, history, seen, plainSeen);
   readClock fastClock(0.02), plainClock(0.02);
-  long long judgedInFull = 0;
+  long long judged = 0;
   for (int press = 0; press < 3; ++press) {
     SCOPED_TRACE(press);
-    ASSERT_NO_FATAL_FAILURE(pair.press(bets, fastClock, plainClock));
-    judgedInFull += pair.judged;
+    pair.press(bets, fastClock, plainClock);
+    if (testing::Test::HasFatalFailure()) return judged;
+    judged += pair.judged;
   }
+  return judged;
+}
+
+// The same at the seen set's bound, behind its filter: candidates of a full
+// table whose filter bit is clear are judged new without a look at the lines,
+// the others are looked up as before.
+TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchBehindTheFilter) {
+  ASSERT_TRUE(atTheBound().complete->filter().complete);
+  seenSet seen(*atTheBound().complete);
+  referenceSeen plainSeen;
+  size_t sizeBefore = 0;
+  const long long judgedInFull = pressesBehindAFilter(seen, plainSeen, sizeBefore);
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(seen.filter().complete);
   // What the full tables could not take is all the set missed.
   size_t missed = 0;
   for (const auto& entry : plainSeen) missed += !seen.contains(maskOf(entry.first));
   EXPECT_EQ(seen.size() - sizeBefore + missed, plainSeen.size() - 4000);
   EXPECT_GT(missed, static_cast<size_t>(judgedInFull / 16));
+}
+
+// The same while the filter is being built: the keys recorded set their bits
+// (the build goes on in the idle time after each press), and none is answered
+// by the filter alone until it is complete.
+TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchWhileTheFilterIsBuilt) {
+  ASSERT_NE(atTheBound().building, nullptr) << "no idle time left the filter unfinished";
+  seenSet seen(*atTheBound().building);
+  ASSERT_NE(seen.filter().words, nullptr);
+  ASSERT_FALSE(seen.filter().complete);
+  referenceSeen plainSeen;
+  size_t sizeBefore = 0;
+  pressesBehindAFilter(seen, plainSeen, sizeBefore);
+  ASSERT_FALSE(HasFatalFailure());
+  for (int idle = 0; idle < 100 && !seen.filter().complete; ++idle) seen.growAhead();
+  ASSERT_TRUE(seen.filter().complete);
+  // Every key recorded is in the filter: each one is still found.
+  for (const auto& entry : plainSeen) {
+    const uint64_t set = maskOf(entry.first);
+    if (seen.contains(set)) {
+      ASSERT_FALSE(seen.insert(set)) << set;
+    }
+  }
+}
+
+// The same on a set of 1 M entries (keys never drawn), as after some 250
+// presses: wide tables of 32 MiB, no filter.
+TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchAtOneMillionEntries) {
+  static const seenSet* const filled = [] {
+    auto* s = new seenSet();
+    std::mt19937_64 fill(71);
+    while (s->size() < 1000000) {
+      const uint64_t key = fill() & ((uint64_t{1} << 37) - 1);
+      if (__builtin_popcountll(key) != 18) s->insert(key);
+    }
+    return s;
+  }();
+  std::mt19937 g(73);
+  std::vector<int> history(6, 36);
+  const rollWindow window = randomWindow(g, 37);
+  history.insert(history.end(), window.begin(), window.end());
+  std::vector<int> bets = randomBets(g, 20);
+  seenSet seen(*filled);
+  referenceSeen plainSeen;
+  sideBySide pair(window, history, seen, plainSeen);
+  readClock fastClock(0.01), plainClock(0.01);
+  for (int press = 0; press < 4; ++press) {
+    SCOPED_TRACE(press);
+    ASSERT_NO_FATAL_FAILURE(pair.press(bets, fastClock, plainClock));
+    ASSERT_EQ(seen.size(), 1000000 + plainSeen.size());
+    if (press == 2) narrowDown(bets, pair.fast.cnj, pair.plainCountg);
+  }
+  for (const auto& entry : plainSeen) ASSERT_TRUE(seen.contains(maskOf(entry.first)));
+}
+
+// ZUNO_ISA's value against what the CPU has: a path it has is taken, a wider
+// one gives the best it has, anything else the best, each but the first with a note.
+TEST(SplitSearch, IsaRequestIsNoWiderThanTheCpu) {
+  const isaPath best = bestIsaPath();
+  struct Case {
+    const char* request;
+    bool noted;
+  };
+  std::vector<Case> cases = {{nullptr, false}, {"", false}, {"AVX2", true}, {"neon", true}, {"avx2 ", true}};
+  for (isaPath p : kIsaPaths) cases.push_back({isaPathName(p), !cpuHas(p)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request ? c.request : "(none)");
+    std::string note = "old";
+    const isaPath got = requestedIsaPath(c.request, note);
+    EXPECT_TRUE(cpuHas(got));
+    const bool named = c.request && *c.request;
+    if (named && !c.noted) {
+      EXPECT_STREQ(isaPathName(got), c.request);
+    } else {
+      EXPECT_EQ(got, best);
+    }
+    EXPECT_EQ(note.empty(), !c.noted) << note;
+    if (c.noted) {
+      EXPECT_EQ(note.rfind(std::string("zuno: ZUNO_ISA=") + c.request, 0), 0u) << note;
+    }
+  }
 }

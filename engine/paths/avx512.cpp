@@ -2,8 +2,9 @@
 #include <immintrin.h>
 
 // GCC 12 reports the deliberately undefined pass-through operand inside its own
-// AVX-512 intrinsics as maybe uninitialized.
+// AVX-512 intrinsics as uninitialized or maybe so, depending on what it inlines.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 #include "engine/isaPath.h"
 #include "engine/searchPath.inc"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The bet engine in the built program: the 24th result starts the search, the
 # arrows narrow the bets, the middle button shows another split, and going
-# back to 23 results makes the three buttons inactive.
+# back to 23 results makes the three buttons inactive; ZUNO_ISA picks the
+# instruction-set path the search runs on.
 # Usage: engine_test.sh ZUNO
 source "$(dirname "$0")/lib.sh"
 ZUNO=$1
@@ -108,5 +109,44 @@ text=$(panel)
 press $UP; press $MIDDLE; press $DOWN
 expect_eq "$(panel)" "$text" "with 23 results the buttons change nothing"
 kill -0 $ZP 2>/dev/null && ok "still running" || fail "the program ended"
+close_window "$W"; wait_exit $ZP || fail "the program did not end"
+
+# --- ZUNO_ISA: the built program's search on every instruction-set path.
+# With all 37 bets the search ends at the first split that passes, whatever
+# the time, so every path must show the same one; a path the CPU lacks, or an
+# unknown name, gives the widest path the CPU has, with a line on stderr.
+has() { grep -qw "$1" /proc/cpuinfo; }
+cpu_has() {
+  case $1 in
+  scalar | sse2) return 0 ;;
+  avx2) has avx2 && has bmi2 && has popcnt ;;
+  avx512) cpu_has avx2 && has avx512f && has avx512bw && has avx512vl && has avx512dq ;;
+  esac
+}
+first_split=
+for isa in scalar sse2 avx2 avx512 bogus; do
+  printf '\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17' >"$app/zuno.val"
+  (cd "$app" && ZUNO_ISA=$isa exec ./zuno 2>"$app/isa.err") & ZP=$!
+  track $ZP
+  W=$(window_of $ZP "$TITLE") || { fail "ZUNO_ISA=$isa: no window"; continue; }
+  settled "$W"
+  press $(result_at 1)
+  press $UP
+  split=$(bet_numbers "$(panel)")
+  close_window "$W"; wait_exit $ZP || fail "ZUNO_ISA=$isa: the program did not end"
+  [[ -z "$first_split" ]] && first_split=$split
+  expect_eq "$(wc -l <<<"$split")" 18 "ZUNO_ISA=$isa: the first split keeps 18 bets"
+  expect_eq "$split" "$first_split" "ZUNO_ISA=$isa: the same split as on the scalar path"
+  err=$(cat "$app/isa.err")
+  if [[ $isa == bogus ]]; then
+    [[ "$err" == "zuno: ZUNO_ISA=bogus is not one of scalar, sse2, avx2, avx512; ignored" ]] \
+      && ok "an unknown ZUNO_ISA is ignored with a line on stderr" || fail "stderr for ZUNO_ISA=bogus: $err"
+  elif cpu_has $isa; then
+    expect_eq "$err" "" "ZUNO_ISA=$isa: nothing on stderr"
+  else
+    [[ "$err" == "zuno: ZUNO_ISA=$isa: this CPU has no $isa; "*" is used" ]] \
+      && ok "ZUNO_ISA=$isa: the CPU lacks it, said on stderr" || fail "stderr for ZUNO_ISA=$isa: $err"
+  fi
+done
 
 finish

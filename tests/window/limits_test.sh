@@ -26,8 +26,11 @@ launch() {
   settled "$W"
 }
 size() { stat -c %s "$app/zuno.val"; }
-# answered: the program ended, or the panel says what came of the paste.
-answered() { ! alive || [[ "$(panel_text "$W")" == *"asted"* ]]; }
+# answered: the program ended, or the panel says what came of the paste. Keys
+# that arrive while a transfer runs are dropped, so a probe of the panel cut in
+# two by the transfer's end may copy the whole history instead of the panel's
+# text: a history too large for the clipboard then says "Not copied".
+answered() { ! alive || [[ "$(panel_text "$W")" == *"asted"* || "$(panel_text "$W")" == "Not copied: "* ]]; }
 alive() { kill -0 $ZP 2>/dev/null; }
 newest() { column_text "$W" | awk '{ print $1 }'; }
 count() { panel_text "$W" | sed -n 's/.*Count: \([0-9]*\).*/\1/p'; }
@@ -82,7 +85,7 @@ big_drop() {
   local panel; panel=$(panel_text "$W")
   n=$(size)
   case "$n:$panel" in
-    "$((bign + 30)):Pasted: $bign results"*) [[ -z "$want" || "$want" == whole ]] && ok "$what: pasted whole" \
+    "$((bign + 30)):Pasted: $bign results"* | "$((bign + 30)):Not copied: "*) [[ -z "$want" || "$want" == whole ]] && ok "$what: pasted whole" \
       || fail "$what: pasted whole, not refused with '$want'" ;;
     "30:Not pasted: "*) [[ -z "$want" || "$panel" == "$want"* ]] && ok "$what: refused whole (${panel%%.*})" \
       || fail "$what: refused (${panel%%.*}), not ${want/#whole/pasted whole}" ;;

@@ -1,0 +1,40 @@
+#pragma once
+// What the benchmark and the instruction-count driver search: a fixed history
+// and bet list, and a clock that gives each search a fixed number of readings.
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "engine/bets.h"
+#include "engine/splitSearch.h"
+
+struct benchCase {
+  rollWindow rolls;
+  std::vector<int> bets;
+  std::vector<int> history;
+};
+
+inline benchCase makeCase(int u) {
+  std::mt19937 g(2024);
+  benchCase c;
+  for (int& r : c.rolls) r = static_cast<int>(g() % 37);
+  c.history.assign(c.rolls.begin(), c.rolls.end());
+  c.bets = freshBets();
+  std::shuffle(c.bets.begin(), c.bets.end(), g);
+  c.bets.resize(u);
+  std::sort(c.bets.begin(), c.bets.end());
+  return c;
+}
+
+// 0 ms for the first `budget` reads of a search, then past the 800 ms edge:
+// each search judges about budget / 2 candidates, then takes the late fallback.
+class budgetClock : public msClock {
+public:
+  explicit budgetClock(long long budget) : budget_(budget) {}
+  void restart() { reads_ = 0; }
+  long long nowMs() override { return reads_++ < budget_ ? 0 : 1000; }
+
+private:
+  long long reads_ = 0;
+  long long budget_;
+};
