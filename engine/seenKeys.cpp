@@ -32,17 +32,3 @@ seenSet::filterView seenSet::filter() const {
   settled();
   return filter_;
 }
-
-bool seenSet::contains(uint64_t key) const {
-  settled();
-  const uint64_t h = mixKey(key);
-  switch (lookUp<plainLines>(parts_[h >> 32], h)) {
-  case inLines::found:
-    return true;
-  case inLines::absent:
-    return false;
-  case inLines::askStash:
-    break;
-  }
-  return stashFind(h);
-}

@@ -89,8 +89,8 @@ public:
 
   // Adds `key` (bits 0..36 only); false when it was there already. Past the
   // bound a new key is reported (true) but not recorded.
+  // (Whether it holds a key is for tests alone: tests/seenContains.h.)
   bool insert(uint64_t key);
-  bool contains(uint64_t key) const;
 
   // Entries recorded, and of them those in the stash.
   size_t size() const;
@@ -170,7 +170,6 @@ private:
   bool growthDue(size_t more, bool idle) const;
   void grow(size_t more, bool idle);
   size_t heldBytes() const;
-  bool stashFind(uint64_t h) const;
   bool stashInsert(int i, uint64_t h);
   size_t stashShareOf(size_t more) const;
   void restash();

@@ -333,8 +333,6 @@ bool seenSet::stashInsert(int i, uint64_t h) {
   return true;
 }
 
-bool seenSet::stashFind(uint64_t h) const { return stash_.find(h); }
-
 // After compact tables doubled: the stashed keys whose home line now has room
 // move there, since a lookup goes to the stash only from a full line.
 void seenSet::restash() {

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "tests/engineTools.h"
+#include "tests/seenContains.h"
 
 namespace {
 constexpr uint64_t kKeys = (uint64_t{1} << 37) - 1;
@@ -32,9 +33,9 @@ TEST(SeenSet, AgreesWithAPlainSet) {
   seenSet fast;
   std::unordered_set<uint64_t> plain;
   for (uint64_t k : keys) {
-    ASSERT_EQ(fast.contains(k), plain.count(k) == 1) << k;
+    ASSERT_EQ(seenContains(fast, k), plain.count(k) == 1) << k;
     ASSERT_EQ(fast.insert(k), plain.insert(k).second) << k;
-    ASSERT_TRUE(fast.contains(k)) << k;
+    ASSERT_TRUE(seenContains(fast, k)) << k;
   }
   EXPECT_EQ(fast.size(), plain.size());
 }
@@ -49,7 +50,7 @@ TEST(SeenSet, ClearEmptiesIt) {
   s.clear();
   EXPECT_EQ(s.size(), 0u);
   int found = 0;
-  for (uint64_t k : keys) found += s.contains(k);
+  for (uint64_t k : keys) found += seenContains(s, k);
   EXPECT_EQ(found, 0);
   size_t added = 0;
   for (uint64_t k : keys) added += s.insert(k);
@@ -75,7 +76,7 @@ TEST(SeenSet, StopsRecordingAtItsBoundAndGivesTheMemoryBackOnClear) {
     const uint64_t k = g() & kKeys;
     const size_t before = s.size();
     ASSERT_EQ(s.insert(k), offered.insert(k).second) << k; // new keys are new, recorded or not
-    if (s.size() == before && !s.contains(k)) dropped.push_back(k);
+    if (s.size() == before && !seenContains(s, k)) dropped.push_back(k);
   }
   EXPECT_LE(s.bytes(), bound + sizeof(seenSet));
   EXPECT_GT(s.size(), bound / 4 * 7 / 8 * 9 / 10); // the tables were filled before recording stopped
@@ -86,9 +87,9 @@ TEST(SeenSet, StopsRecordingAtItsBoundAndGivesTheMemoryBackOnClear) {
   s.clear();
   EXPECT_EQ(s.size(), 0u);
   EXPECT_LE(s.bytes(), size_t{32} * 4096 + sizeof(seenSet)); // back to the smallest tables
-  for (uint64_t k : dropped) ASSERT_FALSE(s.contains(k));
+  for (uint64_t k : dropped) ASSERT_FALSE(seenContains(s, k));
   EXPECT_TRUE(s.insert(dropped.front()));
-  EXPECT_TRUE(s.contains(dropped.front()));
+  EXPECT_TRUE(seenContains(s, dropped.front()));
 }
 
 // Tables past a huge page's size are mapped another way (cut to a huge-page
@@ -106,11 +107,11 @@ TEST(SeenSet, BigTablesHoldKeysAndGoBackOnClear) {
     ASSERT_EQ(s.insert(k), plain.insert(k).second) << k;
   }
   EXPECT_EQ(s.size(), plain.size());
-  for (uint64_t k : plain) ASSERT_TRUE(s.contains(k)) << k;
+  for (uint64_t k : plain) ASSERT_TRUE(seenContains(s, k)) << k;
 
   s.clear();
   EXPECT_LE(s.bytes(), size_t{32} * 4096 + sizeof(seenSet));
-  for (uint64_t k : plain) ASSERT_FALSE(s.contains(k)) << k;
+  for (uint64_t k : plain) ASSERT_FALSE(seenContains(s, k)) << k;
   size_t added = 0;
   for (uint64_t k : plain) added += s.insert(k);
   EXPECT_EQ(added, plain.size());
@@ -145,13 +146,13 @@ TEST(SeenSet, GoesOnWithoutRecordingWhenMemoryIsRefused) {
       if (i % 50000 == 0) s.reserve(s.ahead());
       offered.insert(k);
       ASSERT_EQ(s.insert(k), recorded.count(k) == 0) << k;
-      if (s.contains(k)) recorded.insert(k);
+      if (seenContains(s, k)) recorded.insert(k);
     }
     s.setOptions({});
     EXPECT_EQ(s.size(), recorded.size());
     EXPECT_EQ(recorded.size() < offered.size(), c.maps < 1000) << recorded.size();
     size_t found = 0;
-    for (uint64_t k : offered) found += s.contains(k);
+    for (uint64_t k : offered) found += seenContains(s, k);
     EXPECT_EQ(found, recorded.size());
     s.clear();
     EXPECT_EQ(s.size(), 0u);
@@ -196,19 +197,19 @@ TEST(SeenSet, AgreesWithAPlainSetThroughEveryLayoutAndGrowth) {
     EXPECT_GE(crowded.lineMask + 1, seenSet::kCompactLines * 2);
     EXPECT_GT(s.stashed(), 0u);
     size_t found = 0;
-    for (uint64_t k : plain) found += s.contains(k);
+    for (uint64_t k : plain) found += seenContains(s, k);
     EXPECT_EQ(found, plain.size());
     std::mt19937_64 other(29);
     size_t strays = 0;
     for (int i = 0; i < 100000; ++i) {
       const uint64_t k = keyAt(kCrowded - i % 4, static_cast<uint32_t>(other()) & (i % 2 ? ~0u : 0xffff0000u));
-      strays += plain.count(k) == 0 && s.contains(k);
+      strays += plain.count(k) == 0 && seenContains(s, k);
     }
     EXPECT_EQ(strays, 0u);
 
     seenSet copy(s);
     size_t copied = 0;
-    for (uint64_t k : plain) copied += copy.contains(k);
+    for (uint64_t k : plain) copied += seenContains(copy, k);
     EXPECT_EQ(copied, plain.size());
     EXPECT_EQ(copy.stashed(), s.stashed());
 
@@ -248,7 +249,7 @@ TEST(SeenSet, ClearStopsGrowthUnderWay) {
       const uint64_t k = keyAt(i % 3, static_cast<uint32_t>(g()) & (i % 5 ? ~0u : 0xffff0000u));
       ASSERT_EQ(s.insert(k), plain.insert(k).second) << i;
     }
-    for (uint64_t k : plain) ASSERT_TRUE(s.contains(k));
+    for (uint64_t k : plain) ASSERT_TRUE(seenContains(s, k));
   }
 }
 
@@ -286,13 +287,13 @@ TEST(SeenSet, AtItsBoundAFilterAnswersForAFullTable) {
     if (v % 97 == 0) known.push_back(keyAt(0, v));
   const size_t size = s.size();
   for (uint64_t k : known) {
-    ASSERT_TRUE(s.contains(k)) << k;
+    ASSERT_TRUE(seenContains(s, k)) << k;
     ASSERT_FALSE(s.insert(k)) << k;
   }
   for (int i = 0; i < 200000; ++i) {
     const uint32_t v = static_cast<uint32_t>(g()) & ~1u & (i % 50 ? ~0u : 0xffff0000u);
     if (v == 0 || crowd.count(v)) continue;
-    ASSERT_FALSE(s.contains(keyAt(0, v))) << v;
+    ASSERT_FALSE(seenContains(s, keyAt(0, v))) << v;
     ASSERT_TRUE(s.insert(keyAt(0, v))) << v;
   }
   EXPECT_EQ(s.size(), size);

@@ -13,6 +13,7 @@
 #include "tests/engineTools.h"
 #include "tests/onPath.h"
 #include "tests/referenceSearch.h"
+#include "tests/seenContains.h"
 
 namespace {
 
@@ -308,7 +309,7 @@ TEST(SplitSearch, RepeatedSearchesNeverShowASplitTwice) {
     const splitChoice choice = searchSplit(rolls, bets, seen, rng, clock);
     ASSERT_TRUE(shown.insert(choice.cnj).second) << "press " << press;
     ASSERT_EQ(seen.size(), before + choice.judged);
-    ASSERT_TRUE(seen.contains(choice.cnj));
+    ASSERT_TRUE(seenContains(seen, choice.cnj));
   }
 }
 
@@ -350,7 +351,7 @@ TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearch) {
         ASSERT_EQ(seen.size(), plainSeen.size());
         for (const auto& entry : plainSeen) {
           ASSERT_TRUE(entry.second);
-          ASSERT_TRUE(seen.contains(maskOf(entry.first)));
+          ASSERT_TRUE(seenContains(seen, maskOf(entry.first)));
         }
         ohlcs chosen;
         chosen.toOhLcFromBin(hitSequence(window, pair.fast.cnj));
@@ -376,7 +377,7 @@ TEST_P(SplitSearchOnPath, RecordsEveryJudgedSplitInFullLines) {
   for (int press = 0; press < 300; ++press) judged += searchSplit(rolls, bets, seen, rng, clock).judged;
   ASSERT_EQ(seen.size(), judged);
   ASSERT_LT(seen.bytes(), judged * 10); // the lines were full, not spread thin
-  for (const judgedCandidate& c : judgedInOrder(rolls, bets, judged)) ASSERT_TRUE(seen.contains(c.set));
+  for (const judgedCandidate& c : judgedInOrder(rolls, bets, judged)) ASSERT_TRUE(seenContains(seen, c.set));
 }
 
 // With no memory for the seen set's tables (none at all, or growth refused
@@ -461,7 +462,7 @@ TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchOnCompactLines) {
     ASSERT_NO_FATAL_FAILURE(pair.press(bets, fastClock, plainClock));
     ASSERT_EQ(seen.size() - sizeBefore, plainSeen.size() - plainBefore);
   }
-  for (const auto& entry : plainSeen) ASSERT_TRUE(seen.contains(maskOf(entry.first)));
+  for (const auto& entry : plainSeen) ASSERT_TRUE(seenContains(seen, maskOf(entry.first)));
   EXPECT_GT(seen.stashed(), stashedBefore + 100); // the search's own keys went there
   for (int part : {0, 1}) EXPECT_EQ(seen.parts()[part].lineMask + 1, 2 * seenSet::kCompactLines) << part;
 }
@@ -562,7 +563,7 @@ TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchBehindTheFilter) {
   ASSERT_TRUE(seen.filter().complete);
   // What the full tables could not take is all the set missed.
   size_t missed = 0;
-  for (const auto& entry : plainSeen) missed += !seen.contains(maskOf(entry.first));
+  for (const auto& entry : plainSeen) missed += !seenContains(seen, maskOf(entry.first));
   EXPECT_EQ(seen.size() - sizeBefore + missed, plainSeen.size() - 4000);
   EXPECT_GT(missed, static_cast<size_t>(judgedInFull / 16));
 }
@@ -584,7 +585,7 @@ TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchWhileTheFilterIsBuilt) {
   // Every key recorded is in the filter: each one is still found.
   for (const auto& entry : plainSeen) {
     const uint64_t set = maskOf(entry.first);
-    if (seen.contains(set)) {
+    if (seenContains(seen, set)) {
       ASSERT_FALSE(seen.insert(set)) << set;
     }
   }
@@ -617,7 +618,7 @@ TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchAtOneMillionEntries) {
     ASSERT_EQ(seen.size(), 1000000 + plainSeen.size());
     if (press == 2) narrowDown(bets, pair.fast.cnj, pair.plainCountg);
   }
-  for (const auto& entry : plainSeen) ASSERT_TRUE(seen.contains(maskOf(entry.first)));
+  for (const auto& entry : plainSeen) ASSERT_TRUE(seenContains(seen, maskOf(entry.first)));
 }
 
 // ZUNO_ISA's value against what the CPU has: a path it has is taken, a wider
