@@ -92,8 +92,13 @@ dbgsym=zuno-dbgsym_${version}_$arch.deb
 # build_debs DIR ARGS...: dpkg-buildpackage ARGS in DIR's copy of the tree, as the user.
 build_debs() {
   local dir=$1; shift
-  (cd "$dir" && as_user "$home" env DEB_BUILD_OPTIONS="nocheck parallel=$JOBS" \
-     dpkg-buildpackage -us -uc "$@") >"$dir.log" 2>&1
+  local options="nocheck parallel=$JOBS"
+  # The log starts as a build daemon's does, with the options: blhc reads the
+  # number of jobs there to know how far apart a compile's progress line and
+  # its command may be printed (ten lines when it does not know).
+  echo "DEB_BUILD_OPTIONS=$options" >"$dir.log"
+  (cd "$dir" && as_user "$home" env DEB_BUILD_OPTIONS="$options" \
+     dpkg-buildpackage -us -uc "$@") >>"$dir.log" 2>&1
 }
 copy_tree "$tmp/a/zuno-${version%-*}"
 # The first build is a full one, from an upstream tarball of the tree less debian/.
