@@ -33,6 +33,7 @@ zunoWindow::zunoWindow(zunoSession& session)
 
   // Made in this order, each placed by placeWidgets.
   mygl = new ohlcGlWindow(0, 0, 0, 0);
+  mygl->noOpenGlLabel(noOpenGlText());
   setTooltip(mygl, tip::chart);
   btcima = new Fl_Button(0, 0, 0, 0, "@8UpArrow");
   btcima->callback(up);
@@ -57,7 +58,7 @@ zunoWindow::zunoWindow(zunoSession& session)
   clearBt = new Fl_Button(0, 0, 0, 0, "clear");
   clearBt->callback(clearAll);
   setTooltip(clearBt, tip::clear);
-  tipBt = fldonate(0, 0, 0, 0, "Tip");
+  tipBt = fldonate(0, 0, 0, 0, "Tip", tipAddressText(flDonateUrl()));
   setTooltip(tipBt, tip::tipButton);
   helpBt = flbtmsg(0, 0, 0, 0, "Help", helpText);
   setTooltip(helpBt, tip::help);
@@ -227,7 +228,8 @@ void zunoWindow::closeOrEscape(Fl_Widget* w, void*) {
   zunoWindow& window = of(w);
   const std::string question = window.session_.mayQuit();
   window.refresh(showColumn | showPanel | showChart | showArrows | showTyping); // a digit entered, a last save
-  if (!question.empty() && !flquit(question)) return;
+  const quitWords words = quitQuestionWords();
+  if (!question.empty() && !flquit(question, words.title, words.stay, words.quit)) return;
   window.saveSettings();
   std::exit(0);
 }

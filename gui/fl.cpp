@@ -88,17 +88,17 @@ void stayCb(Fl_Widget*, void*) { quitChoice = 1; }
 void quitCb(Fl_Widget*, void*) { quitChoice = 2; }
 } // namespace
 
-bool flquit(const std::string& text) {
-  Fl_Window w(0, 0, scaled(360), scaled(120), "Zuno 14.3: not saved");
+bool flquit(const std::string& text, const char* title, const char* stayLabel, const char* quitLabel) {
+  Fl_Window w(0, 0, scaled(360), scaled(120), title);
   Fl_Help_View out(0, 0, 0, 0); // selectable, so the text can be copied
   placeScaled(&out, 0, 0, 360, 85);
   out.textfont(FL_HELVETICA);
   out.textsize(scaled(15));
   out.value(text.c_str());
-  Fl_Return_Button stay(0, 0, 0, 0, "Stay");
+  Fl_Return_Button stay(0, 0, 0, 0, stayLabel);
   placeScaled(&stay, 170, 90, 80, 25);
   stay.callback(stayCb);
-  Fl_Button quit(0, 0, 0, 0, "Quit anyway");
+  Fl_Button quit(0, 0, 0, 0, quitLabel);
   placeScaled(&quit, 255, 90, 100, 25);
   quit.callback(quitCb);
   w.end();
@@ -126,11 +126,12 @@ Fl_Button* flbtmsg(int x, int y, int w, int h, std::string label, std::string te
 }
 
 // When the opener cannot start or fails, the address is shown instead so that it can be copied.
-static void showDonationAddress() {
-  flmsg(std::string("No web browser could be started. The tip page is:\n") + ZUNO_DONATE_URL);
-}
+static std::string noBrowserText;
+static void showDonationAddress() { flmsg(noBrowserText); }
 
 static void openDonation(Fl_Widget*, void*) { OpenWebsite(ZUNO_DONATE_URL, showDonationAddress); }
+
+const char* flDonateUrl() { return ZUNO_DONATE_URL; }
 
 namespace {
 // FLTK 1.3 keeps to itself whether a help view holds a selection (there is one
@@ -146,7 +147,8 @@ template struct selectionPeek<&Fl_Help_View::selected, &Fl_Help_View::current_vi
 
 bool flHasSelection(const Fl_Help_View* view) { return holdsSelection(view); }
 
-Fl_Button* fldonate(int x, int y, int w, int h, std::string label) {
+Fl_Button* fldonate(int x, int y, int w, int h, std::string label, std::string noBrowser) {
+  noBrowserText = std::move(noBrowser);
   auto* b = new Fl_Button(x, y, w, h);
   b->copy_label(label.c_str());
   b->callback(openDonation);

@@ -15,17 +15,19 @@ void flicon(void* window);
 // not editable) with a Close button; returns once it is shown.
 void flmsg(std::string text);
 
-// Asks, in a modal window showing `text`, whether to quit: "Stay" (the default,
-// also Return, Escape and the close box) or "Quit anyway". Returns once the
-// player chose; true for "Quit anyway".
-bool flquit(const std::string& text);
+// Asks, in a modal window titled `title` showing `text`, whether to quit:
+// `stay` (the default, also Return, Escape and the close box) or `quit`.
+// Returns once the player chose; true for `quit`.
+bool flquit(const std::string& text, const char* title, const char* stay, const char* quit);
 
 // A button in the current group that opens flmsg(text) when pressed.
 Fl_Button* flbtmsg(int x, int y, int w, int h, std::string label, std::string text);
 
 // A button in the current group that opens the donation page in the browser,
-// or shows its address when no browser can be started.
-Fl_Button* fldonate(int x, int y, int w, int h, std::string label);
+// or shows `noBrowser` (its address, in a sentence) when no browser can be started.
+Fl_Button* fldonate(int x, int y, int w, int h, std::string label, std::string noBrowser);
+// The donation page's address (a build setting).
+const char* flDonateUrl();
 
 // True when text is selected in that help view (what its Ctrl+C would copy).
 bool flHasSelection(const Fl_Help_View* view);

@@ -43,7 +43,7 @@ void ohlcGlWindow::show() {
   // Without GL the rest of the window still works: the chart just has nothing to draw on.
   Fl_Group* owner = parent();
   if (!owner) return;
-  noGlMessage = new Fl_Box(FL_FLAT_BOX, x(), y(), w(), h(), "OpenGL is not available");
+  noGlMessage = new Fl_Box(FL_FLAT_BOX, x(), y(), w(), h(), noGlLabel);
   noGlMessage->color(FL_BLACK);
   noGlMessage->labelcolor(FL_WHITE);
   owner->add(noGlMessage);

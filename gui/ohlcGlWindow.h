@@ -19,6 +19,9 @@ public:
   ohlcGlWindow(int x, int y, int w, int h, const char* label = nullptr);
   ~ohlcGlWindow() override;
 
+  // What the chart says where OpenGL cannot be had; the text must outlive the chart.
+  void noOpenGlLabel(const char* text) { noGlLabel = text; }
+
   ohlcs ohlc;              // the one candle series of the program
   int visibleCandles = 35; // width of the fitted view in candle slots, at least 3
 
@@ -66,4 +69,5 @@ private:
   double panAnchorX = 0, panAnchorY = 0;
   chartTools tools;               // tool mode, active item, click count, tool items
   Fl_Box* noGlMessage = nullptr;  // set once GL has been found missing
+  const char* noGlLabel = "OpenGL is not available";
 };

@@ -302,3 +302,11 @@ std::string noRoomToPasteText(size_t n, size_t need, memoryBound bound, size_t r
   return std::to_string(n) + (n == 1 ? " result needs about " : " results need about ") + sizeText(need) +
          " of memory; " + roomText(bound, room);
 }
+
+const char* noOpenGlText() { return "OpenGL is not available"; }
+
+quitWords quitQuestionWords() { return {"Zuno 14.3: not saved", "Stay", "Quit anyway"}; }
+
+std::string tipAddressText(const std::string& url) {
+  return "No web browser could be started. The tip page is:\n" + url;
+}

@@ -1,6 +1,6 @@
 #pragma once
 // Every sentence the window shows but the design's own instructions
-// (instructions.h): the panel's lines, the quit question and the tooltips,
+// (instructions.h): the panel's lines, the quit question, the tooltips and the chart's and Tip's messages,
 // worded here from what the layers below report (a code and its details: a
 // path, a size, an errno). Sizes are decimal megabytes (MB of 10^6 bytes).
 #include <cstddef>
@@ -78,3 +78,15 @@ std::string noSplitText(int err);
 std::string noRoomToReadText(size_t textBytes, size_t need, memoryBound bound, size_t room);
 // Why a paste of `n` results is refused before it is applied.
 std::string noRoomToPasteText(size_t n, size_t need, memoryBound bound, size_t room);
+
+// The window's words outside the panel: the chart where there is no OpenGL,
+// the quit question's window and its two answers, and the tip page's address
+// shown when no browser can be started.
+const char* noOpenGlText();
+struct quitWords {
+  const char* title;
+  const char* stay;
+  const char* quit;
+};
+quitWords quitQuestionWords();
+std::string tipAddressText(const std::string& url);
