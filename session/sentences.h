@@ -1,8 +1,9 @@
 #pragma once
 // Every sentence the window shows but the design's own instructions
-// (instructions.h): the panel's lines, the quit question, the tooltips and the chart's and Tip's messages,
-// worded here from what the layers below report (a code and its details: a
-// path, a size, an errno). Sizes are decimal megabytes (MB of 10^6 bytes).
+// (instructions.h): the panel's lines, the quit question, the tooltips, the
+// chart's and Tip's messages, worded here from what the layers below report (a
+// code and its details: a path, a size, an errno). Sizes are decimal megabytes
+// (MB of 10^6 bytes).
 #include <cstddef>
 #include <string>
 #include <vector>
