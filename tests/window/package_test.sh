@@ -296,7 +296,10 @@ clean_chroot_build() {
   local before after out
   before=$(cd "$croot/usr" && find . -printf '%y %m %s %T@ %p\n' | sort)
   local wm; wm=$(find "$croot$src" -name wmDelete -type f -perm -u+x | head -1)
-  if out=$(in_root bash "$src/tests/window/installed_run.sh" /usr/games/zuno "${wm#"$croot"}" 2>&1); then
+  # The window's layout as that build wrote it, for the clicks.
+  local layout; layout=$(find "$croot$src" -path '*/tests/window/layout.sh' -type f | head -1)
+  if out=$(in_root env ZUNO_LAYOUT="${layout#"$croot"}" bash "$src/tests/window/installed_run.sh" \
+             /usr/games/zuno "${wm#"$croot"}" 2>&1); then
     ok "installed in the clean chroot: root and a user each keep their results in their own state folder"
   else
     fail "the installed program in the clean chroot:"
