@@ -96,7 +96,7 @@ int zunoWindow::handle(int event) {
   switch (event) {
   case FL_DND_ENTER:
   case FL_DND_DRAG:
-    Fl::belowmouse(this); // the drop's text then comes here as FL_PASTE
+    Fl::belowmouse(this); // the drop stays the window's, whatever widget is under the pointer
     return 1;
   case FL_DND_LEAVE:
     return 1;

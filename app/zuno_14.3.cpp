@@ -58,8 +58,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   AppSetWorkingDir();
+  const std::string ownDir = programDir();
   const statePlace place =
-      chooseStatePlace(programDir(), userStateDir(), programRunsFrom(programDir(), ZUNO_INSTALL_DIR, ZUNO_PACKAGED));
+      chooseStatePlace(ownDir, userStateDir(), programRunsFrom(ownDir, ZUNO_INSTALL_DIR, ZUNO_PACKAGED));
   const std::string lockPath = lockPathFor(place);
   static const instanceLock lock = lockInstance(lockPath); // held until the process ends
   if (lock.state == instanceLock::busy) return handOver(lockPath);

@@ -55,12 +55,3 @@ std::string AppXftDpi() {
   return dpi;
 }
 
-std::vector<int> AppScreens() {
-  std::vector<int> boxes;
-  for (int n = 0; n < Fl::screen_count(); ++n) {
-    int x, y, w, h;
-    Fl::screen_xywh(x, y, w, h, n);
-    boxes.insert(boxes.end(), {x, y, w, h});
-  }
-  return boxes;
-}

@@ -3,7 +3,6 @@
 // size at 1) become pixels here; text is drawn with fonts of the scaled size,
 // never as enlarged pixels.
 #include <string>
-#include <vector>
 
 class Fl_Widget;
 
@@ -26,5 +25,3 @@ void placeScaled(Fl_Widget* widget, int x, int y, int w, int h);
 // KDE and Xfce set); "" when it says none. REQUIRES: the display is open.
 std::string AppXftDpi();
 
-// The screens' rectangles as x, y, w, h, four numbers a screen.
-std::vector<int> AppScreens();

@@ -161,7 +161,7 @@ std::string zunoSession::roomForReading(const char* text, size_t len) const {
   // The files a list names are read whole; every result takes at least two
   // bytes of text (a digit and a separator) and four once read.
   size_t bytes = len, files = 0;
-  if (len >= 1 && (text[0] == '#' || std::string(text, len < 7 ? len : 7) == "file://")) {
+  if (looksLikeFileList(text, len)) {
     const std::vector<std::string> paths = fileUriPaths(std::string(text, len));
     if (!paths.empty()) bytes = 0; // a list of files: their text is read, not the list's
     for (const std::string& path : paths) {

@@ -1,9 +1,5 @@
 #include "state/clearedFile.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-
 #include "state/filesystem.h"
 #include "state/stateFile.h"
 
@@ -17,13 +13,6 @@ std::string clearedPathFor(const std::string& statePath) {
 
 int keepCleared(const std::string& clearedPath, const std::vector<int>& rolls, const std::string& statePath) {
   if (rolls.empty()) return 0;
-  // A link here could lead to any file of the player's; a folder or FIFO is not ours.
-  struct stat st;
-  if (retried([&] { return sysCalls.lstat(clearedPath.c_str(), &st); }) != 0) {
-    if (errno != ENOENT) return errno;
-  } else if (!S_ISREG(st.st_mode)) {
-    return EINVAL;
-  }
   std::string results = statePath;
   if (results.empty() && clearedPath.size() > kSuffix.size() &&
       clearedPath.compare(clearedPath.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
@@ -32,7 +21,8 @@ int keepCleared(const std::string& clearedPath, const std::vector<int>& rolls, c
   // always can, or a restore after a restart would fail.
   const pathInfo from = inspectPath(results);
   const unsigned mode = (from.kind == pathInfo::regular ? from.mode & 0777 : newFileMode()) | 0600;
-  return replaceFile(clearedPath, encodeRolls(rolls), mode);
+  // A link here could lead to any file of the player's; a folder or FIFO is not ours.
+  return replaceOwnFile(clearedPath, encodeRolls(rolls), mode);
 }
 
 bool readCleared(const std::string& clearedPath, std::vector<int>& rolls) {

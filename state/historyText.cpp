@@ -174,11 +174,18 @@ pastedRolls fromFiles(const std::vector<std::string>& paths) {
   return out;
 }
 
+} // namespace
+
+bool looksLikeFileList(const char* text, size_t len) {
+  const std::string head(text, len < 8 ? len : 8);
+  return head.compare(0, 7, "file://") == 0 || head.compare(0, 1, "#") == 0 || head.compare(0, 4, "copy") == 0 ||
+         head.compare(0, 3, "cut") == 0;
+}
+
+namespace {
 pastedRolls readPasted(const char* text, size_t len) {
   if (len > kMaxInputBytes) return refused(pasteProblem::tooLarge);
-  const std::string head(text, len < 8 ? len : 8);
-  if (head.compare(0, 7, "file://") == 0 || head.compare(0, 1, "#") == 0 || head.compare(0, 4, "copy") == 0 ||
-      head.compare(0, 3, "cut") == 0) {
+  if (looksLikeFileList(text, len)) {
     const std::vector<std::string> paths = fileUriPaths(std::string(text, len));
     if (!paths.empty()) return fromFiles(paths);
   }

@@ -56,3 +56,6 @@ pastedRolls readPastedRolls(const char* text, size_t len);
 // files ("copy" or "cut" on a line, then such a list). NUL bytes at the very
 // end (GTK adds one) are ignored. Empty when the text is not such a list.
 std::vector<std::string> fileUriPaths(const std::string& text);
+// Whether a pasted text may be such a list (it starts as one does); the text of
+// the files it names is then read instead of the list's own.
+bool looksLikeFileList(const char* text, size_t len);
