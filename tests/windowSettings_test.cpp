@@ -278,12 +278,13 @@ TEST_F(windowSettingsFile, anUnreadableFileIsReplacedAtOwnerReadWrite) {
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
   const bool root = geteuid() == 0;
   if (root) {
+    if (const std::string why = whyNotAs(65534); !why.empty()) GTEST_SKIP() << why;
     ASSERT_EQ(std::system(("chown -R 65534:65534 " + dir).c_str()), 0);
   }
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    if (root && becomeUser(65534) != 0) _exit(2);
     const windowSettings s{true, 30, 40, 1.5};
     if (loadWindowSettings(path) != windowSettings{}) _exit(3);
     if (saveWindowSettings(path, s) != 0) _exit(4);

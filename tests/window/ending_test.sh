@@ -66,7 +66,8 @@ if unsaved_then_room "SIGPIPE"; then
   kill -PIPE $ZP
   result "$W" 7
   expect_soon "SIGPIPE: the program goes on, and saves the next click" "01 02 03 05 06 07" hexbytes "$mnt/zuno.val" || true
-  kill -TERM $ZP; wait $ZP 2>/dev/null || true
+  kill -TERM $ZP; st=0; wait_exit $ZP || st=$?
+  ((st != 124)) || fail "SIGPIPE: SIGTERM then did not end it"
 fi
 
 # A signal ignored from the start (nohup) stays ignored.
@@ -75,7 +76,8 @@ if W=$(window_of $ZP "$TITLE"); then
   kill -HUP $ZP
   settled "$W"
   kill -0 $ZP 2>/dev/null && ok "under nohup, SIGHUP does not end the program" || fail "under nohup SIGHUP ended it"
-  kill -TERM $ZP; wait $ZP 2>/dev/null || true
+  kill -TERM $ZP; st=0; wait_exit $ZP || st=$?
+  ((st != 124)) || fail "nohup: SIGTERM did not end it"
 else
   fail "nohup: no window"
 fi

@@ -24,7 +24,7 @@ play() {
   if [[ $who == root ]]; then
     env -u XDG_STATE_HOME HOME="$home" "$zuno" 2>>"$home/stderr" & pid=$!
   else
-    as_user "$home" "$zuno" 2>>"$home/stderr" & pid=$!
+    (exec_as_user "$home" "$zuno") 2>>"$home/stderr" & pid=$!
   fi
   track $pid
   w=$(find_window "$TITLE") || { fail "$who: no window: $(cat "$home/stderr")"; return 1; }

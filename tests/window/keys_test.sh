@@ -26,8 +26,6 @@ launch() {
 }
 quit() { escape "$W"; wait_exit $ZP; }
 keys() { xdotool key --window "$W" "$@" || fail "xdotool key $*"; }
-# expect_file MESSAGE BYTES: the state file comes to hold BYTES (hex, spaced).
-expect_file() { expect_soon "$1" "$2" hexbytes "$app/zuno.val"; }
 put_clipboard() { set_clipboard "$1" || fail "xclip could not take the clipboard"; }
 clipboard() { xclip -o -selection clipboard 2>/dev/null; }
 # as_lines BYTES: the results as decimal text, one a line.
@@ -35,8 +33,6 @@ as_lines() { local b; for b in $1; do echo $((16#$b)); done; }
 # bets: the bet count the panel starts with; fewer_than N: "yes" once it is below N.
 bets() { panel_text "$W" | grep -oE '(^| )[0-9]+ Bets' | head -1 | tr -dc 0-9; }
 fewer_than() { local n; n=$(bets); [[ -n "$n" ]] && ((n < $1)) && echo yes; }
-# panel_head N: the panel's first N characters.
-panel_head() { panel_text "$W" | cut -c1-"$1"; }
 red_pixels() {
   shot "$W" "$app/shot.png"
   "$CONVERT" "$app/shot.png" -crop "$PANEL_TOP" +repage txt:- 2>/dev/null |

@@ -229,6 +229,11 @@ if [[ -f "$ZUNO_LAYOUT" ]]; then source "$ZUNO_LAYOUT"; fi
 panel_text() { copy_view "$1" $PANEL_AT; }
 column_text() { copy_view "$1" $COLUMN_AT; }
 
+# panel_head N: the first N characters of the panel of window $W.
+panel_head() { panel_text "$W" | cut -c1-"$1"; }
+# expect_file MESSAGE BYTES: $app/zuno.val comes to hold BYTES (hex, spaced).
+expect_file() { expect_soon "$1" "$2" hexbytes "$app/zuno.val"; }
+
 # settled WIN: returns once the program has handled everything sent to it before
 # (a copy from the panel goes through its event queue behind them).
 settled() { panel_text "$1" >/dev/null; }

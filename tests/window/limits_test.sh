@@ -56,7 +56,8 @@ done
 launch "exec" "no limit" && {
   shot "$W" "$tmp/gl.png"
   expect_eq "$(white_in_chart "$tmp/gl.png")" 0 "without a limit the chart is drawn by GL"
-  kill $ZP; wait $ZP 2>/dev/null || true
+  kill $ZP; st=0; wait_exit $ZP || st=$?
+  ((st != 124)) || fail "no limit: the program did not end on SIGTERM"
 }
 
 # --- 20 million results dropped as a file

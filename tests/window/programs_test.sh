@@ -21,9 +21,6 @@ launch() {
   W=$(window_of $ZP "$TITLE") || { fail "window did not appear"; finish; }
   settled "$W"
 }
-# expect_file MESSAGE BYTES: the state file comes to hold BYTES (hex, spaced).
-expect_file() { expect_soon "$1" "$2" hexbytes "$app/zuno.val"; }
-panel_head() { panel_text "$W" | cut -c1-"$1"; }
 # differing A B: how many pixels differ (everything when the sizes differ).
 differing() { "${CONVERT%convert}compare" -metric AE "$1" "$2" null: 2>&1 || true; }
 # expect_line MESSAGE TEXT: the panel's text comes to start with TEXT.
@@ -33,16 +30,20 @@ expect_line() { expect_soon "$1" "$2" panel_head ${#2}; }
 start_x
 start_wm
 launch
-# gtk_drag KIND VALUE X Y: a drag from the GTK source's button, dropped at
-# (X, Y) of the window, as a player drags: press, a few moves, onto the target, release.
+# drag_from SOURCE X Y: the pointer drags from the GTK source's button to (X, Y)
+# of the window, as a player drags: press, a few moves, onto the target, release.
+drag_from() {
+  xdotool mousemove --window "$1" 30 20 sleep 0.2 mousedown 1 sleep 0.1 mousemove_relative 10 10 sleep 0.1 \
+    mousemove_relative 10 10 sleep 0.1 mousemove --window "$W" "$2" "$3" sleep 0.2 mousemove_relative 1 1 \
+    sleep 0.2 mouseup 1
+}
+# gtk_drag KIND VALUE X Y: a drag of VALUE from a GTK source, dropped at (X, Y) of the window.
 gtk_drag() {
   local out; out=$(mktemp -p "$_scratch")
   "$PYTHON" "$GTK_SOURCE" "$1" "$2" >"$out" 2>/dev/null & local gp=$!
   track $gp
   local S; S=$(window_of $gp '^gtk drag source$') || { fail "no GTK drag source"; return; }
-  xdotool mousemove --window "$S" 30 20 sleep 0.2 mousedown 1 sleep 0.1 mousemove_relative 10 10 sleep 0.1 \
-    mousemove_relative 10 10 sleep 0.1 mousemove --window "$W" "$3" "$4" sleep 0.2 mousemove_relative 1 1 \
-    sleep 0.2 mouseup 1
+  drag_from "$S" "$3" "$4"
   wait_for grep -qx done "$out" || fail "the GTK drag did not end"
   kill $gp 2>/dev/null || true
   wait $gp 2>/dev/null || true
@@ -71,9 +72,7 @@ out=$(mktemp -p "$_scratch")
 "$PYTHON" "$GTK_SOURCE" slow 14 >"$out" 2>/dev/null & gp=$!
 track $gp
 S=$(window_of $gp '^gtk drag source$') || fail "no GTK drag source"
-xdotool mousemove --window "$S" 30 20 sleep 0.2 mousedown 1 sleep 0.1 mousemove_relative 10 10 sleep 0.1 \
-  mousemove_relative 10 10 sleep 0.1 mousemove --window "$W" 100 100 sleep 0.2 mousemove_relative 1 1 \
-  sleep 0.2 mouseup 1
+drag_from "$S" 100 100
 wait_for grep -qx asked "$out" || fail "the drop did not ask the GTK source for its text"
 escape "$W"
 expect_line "Escape cancels a drop under way" "Not pasted: the drop was cancelled (Escape)"
@@ -90,7 +89,8 @@ track $PM
 P=$(window_of $PM '^one$') || fail "PCManFM showed no window"
 pcman_copied() { xclip -o -selection clipboard -t text/uri-list 2>/dev/null | tr -d '\0'; }
 xdotool mousemove --window "$P" 300 150 click 1 key --window "$P" ctrl+a ctrl+c
-wait_for test "$(pcman_copied)" = "file://$files/one/r.txt" || fail "PCManFM copied no file"
+pcman_has_file() { [[ "$(pcman_copied)" == "file://$files/one/r.txt" ]]; }
+wait_for pcman_has_file || fail "PCManFM copied no file"
 xdotool key --window "$W" ctrl+v
 want="$want 14 15 16"
 expect_file "PCManFM's copied file, pasted with Ctrl+V, adds its results" "$want"
@@ -270,7 +270,7 @@ escape "$W"; wait_exit $ZP >/dev/null || fail "the program did not end on Escape
 xprop -root -remove RESOURCE_MANAGER
 # Moved, closed and opened again, it is where it was left (not lower by its title bar).
 launch_env
-xdotool windowmove "$W" 200 50
+xdotool windowmove --sync "$W" 200 50
 settled "$W"
 placed=$(framed "$W")
 escape "$W"; wait_exit $ZP >/dev/null || fail "the program did not end on Escape"
