@@ -111,21 +111,24 @@ void fastSearchBig(benchmark::State& state) {
 }
 BENCHMARK(fastSearchBig)->ArgName("Mentries")->Arg(1)->Arg(4)->Arg(16)->Arg(60)->Iterations(300)->Repetitions(2)->Unit(benchmark::kMillisecond);
 
-// The same searches of case `c` on two seen sets in turn (sets that differ in
-// their options), so that both see the same machine: ns per judged candidate of each.
-std::array<double, 2> inTurn(benchmark::State& state, const benchCase& c, seenSet (&sets)[2], long long budget) {
-  mtBatch rng[2];
+// The same searches of case `c` on N seen sets in turn (sets that differ in
+// their options), so that all see the same machine: ns per judged candidate of each.
+template <size_t N>
+std::array<double, N> inTurn(benchmark::State& state, const benchCase& c, seenSet (&sets)[N], long long budget) {
+  mtBatch rng[N];
   budgetClock clock(budget);
-  long long judged[2] = {0, 0};
-  double seconds[2] = {0, 0};
+  long long judged[N] = {};
+  double seconds[N] = {};
   for (auto _ : state) {
-    for (int k = 0; k < 2; ++k) {
+    for (size_t k = 0; k < N; ++k) {
       const auto t0 = std::chrono::steady_clock::now();
       judged[k] += searchOnBudget(c, sets[k], rng[k], clock);
       seconds[k] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
   }
-  return {1e9 * seconds[0] / static_cast<double>(judged[0]), 1e9 * seconds[1] / static_cast<double>(judged[1])};
+  std::array<double, N> ns;
+  for (size_t k = 0; k < N; ++k) ns[k] = 1e9 * seconds[k] / static_cast<double>(judged[k]);
+  return ns;
 }
 
 // Huge pages against small ones for big tables, one search on each in turn
@@ -475,23 +478,32 @@ void searchesToTheBound(benchmark::State& state) {
   }
 }
 
-// At the bound, a seen set with its filter against one without, searches of
-// a fixed number of candidates in turn (u = 20): ns per judged candidate.
+// At the bound, searches of a fixed number of candidates in turn (u = 20) on
+// sets that differ in their filters: ns per judged candidate with both
+// filters, with the set's filter alone (the search's way before the stash had
+// one), with the stash's alone and with none.
 void filterAtTheBound(benchmark::State& state) {
   const benchCase c = makeCase(20);
-  seenSet sets[2];
-  for (int k = 0; k < 2; ++k) {
+  constexpr int kWays = 4;
+  const bool setFilter[kWays] = {true, true, false, false}, stashFilter[kWays] = {true, false, true, false};
+  seenSet sets[kWays];
+  for (int k = 0; k < kWays; ++k) {
     seenSet::options o;
-    o.filter = k == 0;
+    o.filter = setFilter[k];
+    o.stashFilter = stashFilter[k];
     sets[k].setOptions(o);
     mtBatch other = fillToTheBound(c, sets[k]);
     budgetClock fill(size_t{8} << 20);
     for (int i = 0; i < 10; ++i) searchOnBudget(c, sets[k], other, fill); // the filter's build
   }
   const auto ns = inTurn(state, c, sets, size_t{1} << 20);
-  state.counters["filterNs"] = ns[0];
-  state.counters["noFilterNs"] = ns[1];
-  state.counters["filterMiB"] = static_cast<double>(sets[0].bytes() - sets[1].bytes()) / (1 << 20);
+  state.counters["bothNs"] = ns[0];
+  state.counters["setFilterNs"] = ns[1];
+  state.counters["stashFilterNs"] = ns[2];
+  state.counters["noFilterNs"] = ns[3];
+  state.counters["setFilter/both"] = ns[1] / ns[0];
+  state.counters["setFilter/stashFilter"] = ns[1] / ns[2];
+  state.counters["filterMiB"] = static_cast<double>(sets[0].bytes() - sets[2].bytes()) / (1 << 20);
 }
 BENCHMARK(filterAtTheBound)->Iterations(40)->Unit(benchmark::kMillisecond);
 

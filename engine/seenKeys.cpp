@@ -13,7 +13,11 @@ const seenPart* seenSet::parts() const {
 
 seenSet::searchView seenSet::forSearch() {
   settled();
-  return {parts_, stash_.slots(), filter_};
+  return {parts_, searchStash(), filter_};
+}
+
+seenSet::stashView seenSet::searchStash() const {
+  return options_.stashFilter ? stash_.slots() : seenStash::unfiltered(stash_.slots());
 }
 
 bool seenSet::insert(uint64_t key) {

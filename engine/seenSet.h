@@ -66,6 +66,7 @@ public:
   struct options {
     bool hugePages = true;  // tables and the stash mapped from now on ask for huge pages once big
     bool filter = true;     // the filter at the bound is built
+    bool stashFilter = true; // the search asks the stash's filter before its slots
     long mapsAllowed = -1;  // for tests: memory maps from now on fail once this many more have succeeded (-1: never)
     // For tests: growth started by growAhead() from now on stops at its
     // stopGrowthAtCheck-th check for a stop (counted from 0), as if clear()
@@ -136,7 +137,7 @@ public:
   using stashView = seenStash::view;
 
   // What the search paths read of the set, in one: the tables, the stash's
-  // slots and the filter. Valid until the set is next used, but for the two
+  // slots and filter, and the set's filter. Valid until the set is next used, but for the two
   // calls below (which a search makes while it runs).
   struct searchView {
     seenPart* parts;
@@ -171,6 +172,7 @@ private:
   void grow(size_t more, bool idle);
   size_t heldBytes() const;
   bool stashInsert(int i, uint64_t h);
+  stashView searchStash() const;
   size_t stashShareOf(size_t more) const;
   void restash();
   void unstash(int i);

@@ -9,7 +9,22 @@
 
 namespace {
 constexpr size_t kMinStash = 4096; // slots
+// The filter of an empty stash, and one that lets every key through: a word
+// each, found by any key at shift 63.
+const uint64_t kNoKeys[1] = {0}, kAllKeys[1] = {~uint64_t{0}};
 } // namespace
+
+seenStash::view seenStash::slots() const {
+  if (!slots_) return {nullptr, 0, kNoKeys, 63, true};
+  return {slots_, mask_, bitsOf(slots_, mask_ + 1), shiftFor(mask_ + 1), true};
+}
+
+seenStash::view seenStash::unfiltered(view v) {
+  v.bits = kAllKeys;
+  v.shift = 63;
+  v.filtered = false;
+  return v;
+}
 
 bool seenStash::find(uint64_t h) const {
   if (!slots_) return false;
@@ -43,6 +58,7 @@ bool seenStash::room(size_t entries, bool populateNow, const std::function<bool(
     size_t t = stashSlot(held - 1, slots - 1);
     while (load(grown, t) != 0) t = (t + 1) & (slots - 1);
     store(grown, t, held);
+    mark(grown, slots, held - 1);
   }
   if (slots_) munmap(slots_, bytesFor(mask_ + 1));
   slots_ = grown;
@@ -55,6 +71,7 @@ bool seenStash::add(uint64_t h) {
   size_t s = stashSlot(h, mask_);
   while (load(slots_, s) != 0) s = (s + 1) & mask_;
   store(slots_, s, h + 1);
+  mark(slots_, mask_ + 1, h);
   ++used_;
   return true;
 }

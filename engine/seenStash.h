@@ -3,6 +3,11 @@
 // hold, in open addressing. A slot is five bytes, holding h + 1 for a mixed
 // key h of 37 bits (0 marks a free slot): at the set's bound the stash has 16 M
 // slots, and eight bytes a slot would take 48 MiB more for nothing.
+//
+// Behind the slots, two bits a slot of a filter: a key whose bit is clear is
+// not in the stash. At the bound about a third of the new keys meet a full
+// home line, and the filter (4 MiB there, mostly in cache) spares most of them
+// a read of the 80 MiB of slots.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +19,9 @@ namespace {
 inline size_t stashSlot(uint64_t h, size_t mask) {
   return static_cast<size_t>((h * 0x9e3779b97f4a7c15ull) >> 20) & mask;
 }
+// The filter bit of mixed key h, of 2^(64 - shift) (the slots' top bits
+// would follow the slot's own).
+inline uint64_t stashBit(uint64_t h, int shift) { return (h * 0xc2b2ae3d27d4eb4full) >> shift; }
 } // namespace
 
 struct mapRules;
@@ -28,16 +36,27 @@ public:
 
   static constexpr size_t kSlotBytes = 5;
 
-  // The slots, valid until the stash next grows.
+  // The slots and the filter, valid until the stash next grows.
   struct view {
     const unsigned char* slots; // kSlotBytes a slot; nullptr: no stash yet
     size_t mask;                // slots less 1
+    const uint64_t* bits;       // the filter (with no stash, one word of none)
+    int shift;
+    bool filtered;              // false: a filter that lets every key through
     // Where the stash would hold mixed key h first (for prefetching).
     const void* at(uint64_t h) const { return slots + stashSlot(h, mask) * kSlotBytes; }
     // What slot s holds: a key plus 1, or 0.
     uint64_t held(size_t s) const { return load(slots, s); }
+    // False: mixed key h is not in the stash.
+    bool mayHold(uint64_t h) const {
+      const uint64_t b = stashBit(h, shift);
+      return (bits[b >> 6] >> (b & 63)) & 1u;
+    }
   };
-  view slots() const { return {slots_, mask_}; }
+  view slots() const;
+  // The same view with a filter that lets every key through (what the
+  // benchmark compares the filter with).
+  static view unfiltered(view v);
 
   bool find(uint64_t h) const;
   // Records h, not there yet; false when there is no memory to make room.
@@ -82,7 +101,15 @@ private:
     x = (x & ~kHeld) | held;
     std::memcpy(slots + s * kSlotBytes, &x, sizeof x);
   }
-  static size_t bytesFor(size_t slots) { return slots * kSlotBytes + sizeof(uint64_t) - kSlotBytes; }
+  // The slots, then the filter from the next 64-byte boundary.
+  static size_t slotBytes(size_t slots) { return (slots * kSlotBytes + sizeof(uint64_t) - kSlotBytes + 63) & ~size_t{63}; }
+  static size_t bytesFor(size_t slots) { return slotBytes(slots) + slots / 4; }
+  static uint64_t* bitsOf(unsigned char* slots, size_t count) { return reinterpret_cast<uint64_t*>(slots + slotBytes(count)); }
+  static int shiftFor(size_t slots) { return __builtin_clzll(slots); } // of 2 * slots bits (slots: a power of two)
+  static void mark(unsigned char* slots, size_t count, uint64_t h) {
+    const uint64_t b = stashBit(h, shiftFor(count));
+    bitsOf(slots, count)[b >> 6] |= uint64_t{1} << (b & 63);
+  }
 
   mapRules& rules_;
   unsigned char* slots_ = nullptr;

@@ -318,7 +318,7 @@ void seenSet::clear() {
 
 bool seenSet::stashInsert(int i, uint64_t h, searchView& v) {
   const bool fresh = stashInsert(i, h);
-  v.stash = stash_.slots(); // it may have grown
+  v.stash = searchStash(); // it may have grown
   return fresh;
 }
 

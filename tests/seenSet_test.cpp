@@ -1,4 +1,6 @@
 #include "engine/seenSet.h"
+#include "engine/seenMemory.h"
+#include "engine/seenStash.h"
 
 #include <gtest/gtest.h>
 
@@ -306,4 +308,44 @@ TEST(SeenSet, AtItsBoundAFilterAnswersForAFullTable) {
   fresh.reserve(fresh.ahead());
   EXPECT_LE(s.bytes(), fresh.bytes()); // back to what an empty set takes
   for (uint64_t k : known) ASSERT_TRUE(s.insert(k));
+}
+
+// The stash's filter holds every key in the stash, through its growth (each
+// rehash builds it again), a copy and the erase of some keys (their bits may
+// stay: that only lets a key through), and it turns most other keys away.
+TEST(SeenStash, ItsFilterHoldsEveryKeyItHoldsAndTurnsMostOthersAway) {
+  mapRules rules;
+  seenStash stash(rules);
+  std::mt19937_64 g(11);
+  std::vector<uint64_t> in, out;
+  for (int k = 0; k < 200000; ++k) in.push_back(g() & kKeys);
+  for (int k = 0; k < 200000; ++k) out.push_back(g() & kKeys);
+  size_t sizes = 0;
+  for (uint64_t h : in) {
+    const size_t before = stash.slots().mask;
+    ASSERT_TRUE(stash.add(h));
+    sizes += stash.slots().mask != before;
+  }
+  EXPECT_GE(sizes, 5u);
+  const auto check = [&](const seenStash& s, size_t from) {
+    const seenStash::view v = s.slots();
+    ASSERT_TRUE(v.filtered);
+    for (size_t k = from; k < in.size(); ++k) ASSERT_TRUE(v.mayHold(in[k]) && s.find(in[k])) << k;
+    size_t through = 0;
+    for (uint64_t h : out) through += v.mayHold(h) && !s.find(h);
+    // Two bits a slot, at most two thirds of the slots held: a third or less get through.
+    EXPECT_LT(through, out.size() / 3);
+    EXPECT_FALSE(seenStash::unfiltered(v).filtered);
+    EXPECT_TRUE(seenStash::unfiltered(v).mayHold(out[0]));
+  };
+  check(stash, 0);
+  seenStash copy(rules);
+  ASSERT_TRUE(copy.copyOf(stash));
+  check(copy, 0);
+  const std::unordered_set<uint64_t> gone(in.begin(), in.begin() + 1000);
+  stash.erase([&](uint64_t h) { return gone.count(h) != 0; }, [] { return false; });
+  EXPECT_EQ(stash.size(), in.size() - 1000);
+  check(stash, 1000);
+  seenStash empty(rules);
+  EXPECT_FALSE(empty.slots().mayHold(in[0])); // no stash holds nothing
 }
