@@ -1,6 +1,5 @@
 // A fixed amount of searching, for counting instructions: a seen set of a
-// given size (ENTRIES keys), or one filled to a bound of MiB (with its filter
-// built), then SEARCHES searches of u = 20 on a clock that reads 0 for 8,192
+// given size (ENTRIES keys), or one filled to a bound of MiB, then SEARCHES searches of u = 20 on a clock that reads 0 for 8,192
 // readings, so that each judges about 4,096 candidates. Prints the candidates
 // judged. Under callgrind (see search_instructions.sh) the set is filled
 // before instrumentation starts; the difference between two runs' totals
@@ -28,16 +27,12 @@ void fillTo(seenSet& seen, size_t entries) {
   while (seen.size() < entries) seen.insert(drawSet(other));
 }
 
-// Until the set records no more, then idle times until its filter is complete.
+// Until the set records no more.
 void fillToTheBound(seenSet& seen) {
   mtBatch other(4242u);
   for (size_t before = 1; seen.size() != before;) {
     before = seen.size();
     for (int i = 0; i < 1000000; ++i) seen.insert(drawSet(other));
-  }
-  for (int idle = 0; idle < 1000 && !seen.filter().complete; ++idle) {
-    seen.sawSearch(250000);
-    seen.growAhead();
   }
 }
 
@@ -70,7 +65,7 @@ int main(int argc, char** argv) {
     clock.restart();
     judged += searchSplit(c.rolls, c.bets, seen, rng, clock).judged;
   }
-  std::printf("path %s, %zu entries before, %zu after, filter %s, judged %lld\n", isaPathName(activeIsaPath()), before,
-              seen.size(), seen.filter().complete ? "complete" : "none", judged);
+  std::printf("path %s, %zu entries before, %zu after, %zu in the stash, judged %lld\n", isaPathName(activeIsaPath()),
+              before, seen.size(), seen.stashed(), judged);
   return 0;
 }

@@ -479,33 +479,25 @@ void searchesToTheBound(benchmark::State& state) {
 }
 
 // At the bound, searches of a fixed number of candidates in turn (u = 20) on
-// sets that differ in their filters: ns per judged candidate with both
-// filters, with the set's filter alone (the search's way before the stash had
-// one), with the stash's alone and with none.
-void filterAtTheBound(benchmark::State& state) {
+// a set whose stash's filter the search asks and on one whose filter lets
+// every key through: ns per judged candidate of each.
+void stashFilterAtTheBound(benchmark::State& state) {
   const benchCase c = makeCase(20);
-  constexpr int kWays = 4;
-  const bool setFilter[kWays] = {true, true, false, false}, stashFilter[kWays] = {true, false, true, false};
-  seenSet sets[kWays];
-  for (int k = 0; k < kWays; ++k) {
+  seenSet sets[2];
+  for (int k = 0; k < 2; ++k) {
     seenSet::options o;
-    o.filter = setFilter[k];
-    o.stashFilter = stashFilter[k];
+    o.stashFilter = k == 0;
     sets[k].setOptions(o);
-    mtBatch other = fillToTheBound(c, sets[k]);
-    budgetClock fill(size_t{8} << 20);
-    for (int i = 0; i < 10; ++i) searchOnBudget(c, sets[k], other, fill); // the filter's build
+    fillToTheBound(c, sets[k]);
   }
   const auto ns = inTurn(state, c, sets, size_t{1} << 20);
-  state.counters["bothNs"] = ns[0];
-  state.counters["setFilterNs"] = ns[1];
-  state.counters["stashFilterNs"] = ns[2];
-  state.counters["noFilterNs"] = ns[3];
-  state.counters["setFilter/both"] = ns[1] / ns[0];
-  state.counters["setFilter/stashFilter"] = ns[1] / ns[2];
-  state.counters["filterMiB"] = static_cast<double>(sets[0].bytes() - sets[2].bytes()) / (1 << 20);
+  state.counters["stashFilterNs"] = ns[0];
+  state.counters["noFilterNs"] = ns[1];
+  state.counters["noFilter/stashFilter"] = ns[1] / ns[0];
+  state.counters["stashMiB"] = static_cast<double>(sets[0].bytes()) / (1 << 20);
+  state.counters["hugeMiB"] = hugeMiB();
 }
-BENCHMARK(filterAtTheBound)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(stashFilterAtTheBound)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(realSearches)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(realSearchesHugeAgainstSmall)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,5 @@
 // The seen set's keys: their mixing, and their insert and lookup in the
-// tables, the stash and the filter, through the same pieces as the search of
+// tables and the stash, through the same pieces as the search of
 // every instruction-set path (seenLine.h).
 #include "engine/seenLine.h"
 #include "engine/seenSet.h"
@@ -13,7 +13,7 @@ const seenPart* seenSet::parts() const {
 
 seenSet::searchView seenSet::forSearch() {
   settled();
-  return {parts_, searchStash(), filter_};
+  return {parts_, searchStash()};
 }
 
 seenSet::stashView seenSet::searchStash() const {
@@ -26,13 +26,6 @@ bool seenSet::insert(uint64_t key) {
     seenSet& set;
     void makeRoom(int i) { set.makeRoom(i); }
     bool stashInsert(int i, uint64_t h) { return set.stashInsert(i, h); }
-    bool answeredByFilter(uint64_t h) const { return set.filter_.complete && !inFilter(set.filter_, h); }
-    void recorded(uint64_t h) { addToFilter(set.filter_, h); }
   } me{*this};
   return insertMixed<plainLines>(parts_, mixKey(key), me);
-}
-
-seenSet::filterView seenSet::filter() const {
-  settled();
-  return filter_;
 }

@@ -65,19 +65,6 @@ inline bool placeCompact(seenPart& p, uint32_t v) {
   return true;
 }
 
-// The bit of mixed key h in the set's filter (seenSet::filterView).
-constexpr uint64_t kFilterMul = 0xff51afd7ed558ccdull;
-inline uint64_t filterBit(const seenSet::filterView& f, uint64_t h) { return (h * kFilterMul) >> f.shift; }
-inline bool inFilter(const seenSet::filterView& f, uint64_t h) {
-  const uint64_t b = filterBit(f, h);
-  return (f.words[b >> 6] >> (b & 63)) & 1u;
-}
-inline void addToFilter(const seenSet::filterView& f, uint64_t h) {
-  if (!f.words) return;
-  const uint64_t b = filterBit(f, h);
-  f.words[b >> 6] |= uint64_t{1} << (b & 63);
-}
-
 // Where a key stands in its table's lines.
 enum class inLines { found, absent, askStash };
 
@@ -103,12 +90,8 @@ inline inLines lookUp(const seenPart& p, uint64_t h) {
 
 // The insert of mixed key h into the set's tables `parts`: false when it was
 // there. A new key is recorded while its table is under its limit. `set` gives
-// a table room when it is at its limit (makeRoom(i)), looks for and records
-// what its lines cannot hold (stashInsert(i, h)), says whether the filter
-// alone answers for a key of a table that cannot take it (answeredByFilter(h):
-// its bit is clear, so it is new without a look at the lines, which saves a
-// read of a big table for most new keys at the bound) and is told of each key
-// recorded in the lines (recorded(h)).
+// a table room when it is at its limit (makeRoom(i)), and looks for and
+// records what its lines cannot hold (stashInsert(i, h)).
 template <class L, class Set>
 inline bool insertMixed(seenPart* parts, uint64_t h, Set& set) {
   const int i = static_cast<int>(h >> 32);
@@ -117,13 +100,9 @@ inline bool insertMixed(seenPart* parts, uint64_t h, Set& set) {
   if (v == 0) {
     if (p.hasZero) return false;
     p.hasZero = true;
-    set.recorded(h);
     return true;
   }
-  if (p.used >= p.limit) {
-    set.makeRoom(i);
-    if (p.used >= p.limit && set.answeredByFilter(h)) return true;
-  }
+  if (p.used >= p.limit) set.makeRoom(i);
   if (p.compact) {
     const uint16_t rem = static_cast<uint16_t>(v);
     if (rem != 0) {
@@ -134,8 +113,7 @@ inline bool insertMixed(seenPart* parts, uint64_t h, Set& set) {
         if (p.used < p.limit) {
           slots[s] = rem;
           ++p.used;
-          set.recorded(h);
-        }
+              }
         return true;
       }
     }
@@ -150,8 +128,7 @@ inline bool insertMixed(seenPart* parts, uint64_t h, Set& set) {
       if (p.used < p.limit) {
         slots[__builtin_ctz(free)] = v;
         ++p.used;
-        set.recorded(h);
-      }
+          }
       return true;
     }
   }

@@ -38,15 +38,6 @@ seenSet::seenSet(const seenSet& other) : stash_(rules_) {
     std::memcpy(m, o.lines, (o.lineMask + size_t{1}) * kSlotsPerLine * sizeof(uint32_t));
   }
   if (!stash_.copyOf(other.stash_)) fail();
-  if (other.filter_.words) {
-    char* m = mapRegion(other.filterMapped_, false, rules_);
-    if (!m) fail();
-    std::memcpy(m, other.filter_.words, other.filterMapped_);
-    filter_ = other.filter_;
-    filterMapped_ = other.filterMapped_;
-    filter_.words = reinterpret_cast<uint64_t*>(m);
-    filtered_ = other.filtered_;
-  }
 }
 
 seenSet& seenSet::operator=(const seenSet& other) {
@@ -56,9 +47,6 @@ seenSet& seenSet::operator=(const seenSet& other) {
     release();
     for (int i = 0; i < kParts; ++i) std::swap(parts_[i], copy.parts_[i]);
     stash_.swap(copy.stash_);
-    std::swap(filter_, copy.filter_);
-    std::swap(filtered_, copy.filtered_);
-    std::swap(filterMapped_, copy.filterMapped_);
     wideMax_ = copy.wideMax_;
     compactMax_ = copy.compactMax_;
     ahead_ = copy.ahead_;
@@ -80,7 +68,6 @@ void seenSet::release() {
     p = seenPart{};
   }
   stash_.release();
-  dropFilter();
 }
 
 size_t seenSet::size() const {
@@ -104,7 +91,7 @@ size_t seenSet::heldBytes() const {
   size_t n = sizeof(*this);
   for (const seenPart& p : parts_)
     if (p.lines != seenPart::noLines) n += (p.lineMask + size_t{1}) * kSlotsPerLine * sizeof(uint32_t);
-  return n + stash_.bytes() + filterMapped_;
+  return n + stash_.bytes();
 }
 
 void seenSet::setOptions(const options& o) {

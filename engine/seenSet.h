@@ -46,7 +46,7 @@ struct seenPart {
 //
 // The code is in files by job: seenSet.cpp (the set's interface), seenKeys.cpp
 // (its keys' insert and lookup), seenTables.cpp (the tables and their growth),
-// seenFilter.cpp, seenStash.cpp, seenMemory.cpp (mapping and huge pages),
+// seenStash.cpp, seenMemory.cpp (mapping and huge pages),
 // seenGrowth.cpp (the helper threads); seenLine.h holds the key mixing,
 // lookup and insert that the search paths share.
 class seenSet {
@@ -65,8 +65,7 @@ public:
   // What the benchmark compares and what tests make happen, given to one set.
   struct options {
     bool hugePages = true;  // tables and the stash mapped from now on ask for huge pages once big
-    bool filter = true;     // the filter at the bound is built
-    bool stashFilter = true; // the search asks the stash's filter before its slots
+    bool stashFilter = true; // a search asks the stash's filter before its slots
     long mapsAllowed = -1;  // for tests: memory maps from now on fail once this many more have succeeded (-1: never)
     // For tests: growth started by growAhead() from now on stops at its
     // stopGrowthAtCheck-th check for a stop (counted from 0), as if clear()
@@ -122,27 +121,15 @@ public:
   size_t bytes() const;
   size_t bound() const;
 
-  // Once no table can grow, a bit array in front of the tables: a key whose
-  // bit is clear is not in the set (see seenLine.h). `words` is there while it
-  // is built (a key recorded must set its bit), `complete` once it holds every
-  // key. It comes on the helper thread, a part in each idle time, and goes
-  // with clear().
-  struct filterView {
-    uint64_t* words;
-    int shift; // a key's bit is (h * kFilterMul) >> shift
-    bool complete;
-  };
-  filterView filter() const;
-  // Where the stash would hold mixed key h (for prefetching; see seenStash).
+  // The stash's slots and filter (see seenStash).
   using stashView = seenStash::view;
 
-  // What the search paths read of the set, in one: the tables, the stash's
-  // slots and filter, and the set's filter. Valid until the set is next used, but for the two
-  // calls below (which a search makes while it runs).
+  // What the search paths read of the set, in one: the tables and the stash.
+  // Valid until the set is next used, but for the two calls below (which a
+  // search makes while it runs).
   struct searchView {
     seenPart* parts;
     stashView stash;
-    filterView filter;
   };
   searchView forSearch();
   // Growth of table i when it is at its limit (false when the bound or the
@@ -185,19 +172,12 @@ private:
   seenPart parts_[kParts];
   options options_;
   mapRules rules_; // options_'s hugePages and what is left of mapsAllowed
-  size_t filterBytes() const { return size_t{compactMax_} * 256; } // a sixteenth of the bound
-  bool filterDue() const;
-  void buildFilter(double msLeft);
-  void dropFilter();
 
   uint32_t wideMax_ = 0, compactMax_ = 0; // most lines of a table in each layout (0: none compact)
   size_t ahead_ = 0;
   bool followLimits_ = false;
 
   seenStash stash_;
-  filterView filter_{nullptr, 64, false};
-  size_t filterMapped_ = 0;
-  int filtered_ = 0; // tables whose keys are in the filter (kParts + 1: the stash's too)
   mutable helperThread growth_;
   // Gives the old pages back after clear(); joined by the next clear() and the destructor.
   helperThread unmapping_;

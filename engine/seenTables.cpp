@@ -63,8 +63,8 @@ seenPart tableIn(char* m, size_t mapped, uint32_t lines, bool compact, const see
 } // namespace
 
 // Wide tables may take the whole bound. Compact ones take half of it, the
-// rest left for the stash (about a thirteenth when full) and the filter (a sixteenth);
-// they are worth having only from kCompactLines on.
+// rest left for the stash (about a thirteenth when full); they are worth
+// having only from kCompactLines on.
 void seenSet::setBound(size_t boundBytes) {
   const size_t perPart = boundBytes / kParts / kLineBytes;
   wideMax_ = powerAtMost(perPart, uint32_t{1} << 26);
@@ -195,7 +195,7 @@ void seenSet::reserve(size_t more) {
 void seenSet::growAhead() {
   settled();
   const size_t more = ahead_;
-  if (!growthDue(more, true) && !filterDue()) return; // most searches: no thread to start
+  if (!growthDue(more, true)) return; // most searches: no thread to start
   growth_.start([this, more] { grow(more, true); }, options_.stopGrowthAtCheck);
 }
 
@@ -229,9 +229,8 @@ bool seenSet::growthDue(size_t more, bool idle) const {
 void seenSet::grow(size_t more, bool idle) {
   const auto start = std::chrono::steady_clock::now();
   // The limits are read only when there is growth to bound: it takes a few files.
-  if (!growthDue(more, idle) && !(idle && filterDue())) return;
+  if (!growthDue(more, idle)) return;
   if (followLimits_) setBound(seenBoundFor(currentLimits(), heldBytes()));
-  if (filter_.words && filterMapped_ != filterBytes()) dropFilter(); // tables may grow again
   const size_t perPart = shareOf(more);
   // Tables big enough for a doubling to take a while, well filled, fullest first.
   int early[kParts];
@@ -267,8 +266,6 @@ void seenSet::grow(size_t more, bool idle) {
   // The stash grows ahead of need too: a rehash of millions of keys inside a
   // search would hold a press up.
   if (!stopped()) stash_.room(stash_.size() + stashShareOf(more), true, [this] { return stopped(); });
-  if (idle && !stopped() && filterDue())
-    buildFilter(200 - std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
 }
 
 void seenSet::clear() {
@@ -283,7 +280,7 @@ void seenSet::clear() {
     char* at;
     size_t bytes;
   };
-  std::array<range, kParts + 2> tails{};
+  std::array<range, kParts + 1> tails{};
   int count = 0;
   for (seenPart& p : parts_) {
     if (ownsLines(p) && (p.used > 0 || p.mapped != size_t{keep} * kLineBytes)) {
@@ -299,10 +296,6 @@ void seenSet::clear() {
   }
   const seenStash::region stash = stash_.takeRegion();
   if (stash.at) tails[count++] = {stash.at, stash.bytes};
-  if (filter_.words) tails[count++] = {reinterpret_cast<char*>(filter_.words), filterMapped_};
-  filter_ = {nullptr, 64, false};
-  filterMapped_ = 0;
-  filtered_ = 0;
   // A helper thread hands the old pages back, so that a new result costs the
   // same at any size. It touches nothing but these unmapped ranges.
   const auto unmapTails = [tails, count] {
@@ -328,7 +321,6 @@ bool seenSet::stashInsert(int i, uint64_t h) {
   seenPart& p = parts_[i];
   if (p.used < p.limit && stash_.add(h)) {
     ++p.used;
-    addToFilter(filter_, h);
   }
   return true;
 }

@@ -255,19 +255,24 @@ TEST(SeenSet, ClearStopsGrowthUnderWay) {
   }
 }
 
-// At the bound (the smallest with compact lines) every table is as big as it
-// may be and a filter of the keys comes in front of them. Table 0 then fills
-// to its limit: its new keys are answered behind the filter, new every time
-// and never recorded, while the keys there stay found (lines, stash, the
-// key whose stored bits are 0), and clear() drops the filter with the tables.
-TEST(SeenSet, AtItsBoundAFilterAnswersForAFullTable) {
+// At the bound (the smallest with compact lines: 2^16 lines a table) every
+// table is as big as it may be. Table 0 then fills to its limit: its new keys
+// are new every time and never recorded, while the keys there stay found
+// (lines, stash, the key whose stored bits are 0), and clear() gives the
+// memory back.
+TEST(SeenSet, AtItsBoundAFullTableTakesNothingMoreAndForgetsNothing) {
   const size_t bound = size_t{256} << 20;
   seenSet s(bound, 1000);
   std::mt19937_64 g(41);
   std::vector<uint64_t> known;
   // Table 0 holds odd stored bits until it is full; the probes below are even.
   const auto fillKey = [&](uint64_t part, uint32_t v) { return keyAt(part, part == 0 ? v | 1u : v); };
-  for (int round = 0; round < 200 && !s.filter().complete; ++round) {
+  const auto atTheirLargest = [&] {
+    for (int i = 0; i < seenSet::kParts; ++i)
+      if (!s.parts()[i].compact || s.parts()[i].lineMask + 1 < seenSet::kCompactLines) return false;
+    return true;
+  };
+  for (int round = 0; round < 200 && !atTheirLargest(); ++round) {
     for (int i = 0; i < 500000; ++i) {
       const uint64_t k = fillKey(g() % seenSet::kParts, static_cast<uint32_t>(g()));
       s.insert(k);
@@ -276,7 +281,7 @@ TEST(SeenSet, AtItsBoundAFilterAnswersForAFullTable) {
     s.sawSearch(250000);
     s.growAhead();
   }
-  ASSERT_TRUE(s.filter().complete);
+  ASSERT_TRUE(atTheirLargest());
   std::unordered_set<uint32_t> crowd;
   known.push_back(keyAt(0, 0));
   s.insert(known.back());
@@ -302,8 +307,6 @@ TEST(SeenSet, AtItsBoundAFilterAnswersForAFullTable) {
   EXPECT_LE(s.bytes(), bound + sizeof(seenSet));
 
   s.clear();
-  EXPECT_FALSE(s.filter().complete);
-  EXPECT_EQ(s.filter().words, nullptr);
   seenSet fresh(bound, s.ahead());
   fresh.reserve(fresh.ahead());
   EXPECT_LE(s.bytes(), fresh.bytes()); // back to what an empty set takes

@@ -467,60 +467,55 @@ TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchOnCompactLines) {
   for (int part : {0, 1}) EXPECT_EQ(seen.parts()[part].lineMask + 1, 2 * seenSet::kCompactLines) << part;
 }
 
+// Whether every table of `s` is as big as its bound lets it be (the smallest
+// bound with compact lines: 2^16 lines a table).
+bool tablesAtTheirLargest(const seenSet& s) {
+  for (int i = 0; i < seenSet::kParts; ++i)
+    if (!s.parts()[i].compact || s.parts()[i].lineMask + 1 < seenSet::kCompactLines) return false;
+  return true;
+}
+
 // A set at its bound (the smallest with compact lines): every table as big as
 // it may be, filled with keys of other sizes than 18 numbers (never drawn, so
-// the plain search needs none of them), its filter complete; and a copy of it
-// taken while the filter was still being built, part of the keys in it.
-struct setsAtTheBound {
-  seenSet* complete;
-  seenSet* building;
-};
-const setsAtTheBound& atTheBound() {
-  static const setsAtTheBound sets = [] {
+// the plain search needs none of them).
+const seenSet& atTheBound() {
+  static const seenSet* const set = [] {
     auto* s = new seenSet(size_t{256} << 20, 1000);
-    seenSet* building = nullptr;
     std::mt19937_64 fill(59);
-    const auto other = [&](uint64_t part, uint32_t v) {
-      const uint64_t key = unmix(part << 32 | v);
-      if (__builtin_popcountll(key) != 18) s->insert(key);
-    };
-    std::unique_ptr<seenSet> before; // the set before the last idle time
-    for (int round = 0; round < 200 && !s->filter().complete; ++round) {
-      for (int i = 0; i < 500000; ++i) other(fill() % seenSet::kParts, static_cast<uint32_t>(fill()));
-      s->sawSearch(250000);
-      if (!s->filter().words) before = std::make_unique<seenSet>(*s);
-      s->growAhead();
-      if (!before || !s->filter().words || building) continue;
-      // The idle time that started the filter again, on a copy, stopped
-      // partway through the tables (a later idle time goes on from there).
-      for (long check = 30; !building && check < 2000; check += 8) { // the tables give some 32 checks
-        auto* copy = new seenSet(*before);
-        seenSet::options stopping;
-        stopping.stopGrowthAtCheck = check;
-        copy->setOptions(stopping);
-        copy->growAhead();
-        const seenSet::filterView f = copy->filter();
-        copy->setOptions({});
-        if (f.words && !f.complete) building = copy;
-        else delete copy;
+    for (int round = 0; round < 200 && !tablesAtTheirLargest(*s); ++round) {
+      for (int i = 0; i < 500000; ++i) {
+        const uint64_t key = unmix(fill() % seenSet::kParts << 32 | static_cast<uint32_t>(fill()));
+        if (__builtin_popcountll(key) != 18) s->insert(key);
       }
-      before.reset();
+      s->sawSearch(250000);
+      s->growAhead();
     }
-    return setsAtTheBound{s, building};
+    return s;
   }();
-  return sets;
+  return *set;
 }
 
 // The fast and the plain search side by side on a copy of `filled`, a fifth
 // of the first candidates seen before the first press and tables 0 to 3 full;
 // 3 presses. Returns the candidates judged; `sizeBefore`: the copy's entries
 // before the presses.
-long long pressesBehindAFilter(seenSet& seen, referenceSeen& plainSeen, size_t& sizeBefore) {
+long long pressesAtTheBound(seenSet& seen, referenceSeen& plainSeen, size_t& sizeBefore) {
   std::mt19937 g(61);
   std::vector<int> history(6, 36);
   const rollWindow window = randomWindow(g, 37);
   history.insert(history.end(), window.begin(), window.end());
   const std::vector<int> bets = randomBets(g, 20);
+  // Tables 0 to 3 are filled nearly to their limit before the candidates seen
+  // come, so that some of those go to the stash, then to their limit.
+  std::mt19937 fill(67);
+  const auto fillTo = [&](uint32_t short_) {
+    for (uint64_t part : {0, 1, 2, 3})
+      while (seen.parts()[part].used + short_ < seen.parts()[part].limit) {
+        const uint64_t key = unmix(part << 32 | (fill() & (fill() % 50 ? ~0u : 0xffff0000u)));
+        if (__builtin_popcountll(key) != 18) seen.insert(key);
+      }
+  };
+  fillTo(400);
   mtBatch ahead;
   for (int c = 0; c < 20000; ++c) {
     const uint64_t set = drawSet(ahead);
@@ -530,12 +525,7 @@ long long pressesBehindAFilter(seenSet& seen, referenceSeen& plainSeen, size_t& 
     for (int n = 0; n < 37; ++n) key[n] = (set >> n) & 1u;
     plainSeen[key] = true;
   }
-  std::mt19937 fill(67);
-  for (uint64_t part : {0, 1, 2, 3})
-    while (seen.parts()[part].used < seen.parts()[part].limit) {
-      const uint64_t key = unmix(part << 32 | (fill() & (fill() % 50 ? ~0u : 0xffff0000u)));
-      if (__builtin_popcountll(key) != 18) seen.insert(key);
-    }
+  fillTo(0);
   sizeBefore = seen.size();
 
   sideBySide pair(window, history, seen, plainSeen);
@@ -550,49 +540,32 @@ long long pressesBehindAFilter(seenSet& seen, referenceSeen& plainSeen, size_t& 
   return judged;
 }
 
-// The same at the seen set's bound, behind its filter: candidates of a full
-// table whose filter bit is clear are judged new without a look at the lines,
-// the others are looked up as before.
-TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchBehindTheFilter) {
-  ASSERT_TRUE(atTheBound().complete->filter().complete);
-  seenSet seen(*atTheBound().complete);
-  referenceSeen plainSeen;
-  size_t sizeBefore = 0;
-  const long long judgedInFull = pressesBehindAFilter(seen, plainSeen, sizeBefore);
-  ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(seen.filter().complete);
-  // What the full tables could not take is all the set missed.
-  size_t missed = 0;
-  for (const auto& entry : plainSeen) missed += !seenContains(seen, maskOf(entry.first));
-  EXPECT_EQ(seen.size() - sizeBefore + missed, plainSeen.size() - 4000);
-  EXPECT_GT(missed, static_cast<size_t>(judgedInFull / 16));
-}
-
-// The same while the filter is being built: the keys recorded set their bits
-// (the build goes on in the idle time after each press), and none is answered
-// by the filter alone until it is complete.
-TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchWhileTheFilterIsBuilt) {
-  ASSERT_NE(atTheBound().building, nullptr) << "no idle time left the filter unfinished";
-  seenSet seen(*atTheBound().building);
-  ASSERT_NE(seen.filter().words, nullptr);
-  ASSERT_FALSE(seen.filter().complete);
-  referenceSeen plainSeen;
-  size_t sizeBefore = 0;
-  pressesBehindAFilter(seen, plainSeen, sizeBefore);
-  ASSERT_FALSE(HasFatalFailure());
-  for (int idle = 0; idle < 100 && !seen.filter().complete; ++idle) seen.growAhead();
-  ASSERT_TRUE(seen.filter().complete);
-  // Every key recorded is in the filter: each one is still found.
-  for (const auto& entry : plainSeen) {
-    const uint64_t set = maskOf(entry.first);
-    if (seenContains(seen, set)) {
-      ASSERT_FALSE(seen.insert(set)) << set;
-    }
+// The same at the seen set's bound: a full table's candidate whose home line
+// is full and whose bit in the stash's filter is clear is judged new without a
+// read of the stash, the others are looked up as before; and the same with a
+// filter that lets every key through.
+TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchAtTheBound) {
+  ASSERT_TRUE(tablesAtTheirLargest(atTheBound()));
+  for (bool stashFilter : {true, false}) {
+    SCOPED_TRACE(stashFilter);
+    seenSet seen(atTheBound());
+    seenSet::options o;
+    o.stashFilter = stashFilter;
+    seen.setOptions(o);
+    referenceSeen plainSeen;
+    size_t sizeBefore = 0;
+    const long long judgedInFull = pressesAtTheBound(seen, plainSeen, sizeBefore);
+    ASSERT_FALSE(HasFatalFailure());
+    // What the full tables could not take is all the set missed.
+    size_t missed = 0;
+    for (const auto& entry : plainSeen) missed += !seenContains(seen, maskOf(entry.first));
+    EXPECT_EQ(seen.size() - sizeBefore + missed, plainSeen.size() - 4000);
+    EXPECT_GT(missed, static_cast<size_t>(judgedInFull / 16));
   }
 }
 
 // The same on a set of 1 M entries (keys never drawn), as after some 250
-// presses: wide tables of 32 MiB, no filter.
+// presses: wide tables of 32 MiB.
 TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchAtOneMillionEntries) {
   static const seenSet* const filled = [] {
     auto* s = new seenSet();
