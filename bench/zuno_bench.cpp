@@ -350,13 +350,14 @@ void pressLatency(benchmark::State& state) {
   const benchCase c = makeCase(20);
   const int presses = static_cast<int>(state.range(0));
   const auto gap = std::chrono::milliseconds(state.range(1));
-  std::vector<double> ms, beforeClock, judged;
+  std::vector<double> ms, beforeClock, judged, entries;
   for (auto _ : state) {
     seenSet seen;
     mtBatch rng;
     ms.clear();
     beforeClock.clear();
     judged.clear();
+    entries.clear();
     for (int press = 0; press < presses; ++press) {
       steadyMsClock clock;
       const auto t0 = std::chrono::steady_clock::now();
@@ -365,6 +366,7 @@ void pressLatency(benchmark::State& state) {
           searchSplit(c.rolls, c.bets, seen, rng, clock, [&] { started = std::chrono::steady_clock::now(); }).judged));
       ms.push_back(msDouble(std::chrono::steady_clock::now() - t0).count());
       beforeClock.push_back(msDouble(started - t0).count());
+      entries.push_back(static_cast<double>(seen.size()));
       std::this_thread::sleep_until(t0 + gap);
     }
     state.counters["setMiB"] = static_cast<double>(seen.bytes()) / (1 << 20);
@@ -379,8 +381,10 @@ void pressLatency(benchmark::State& state) {
   // Judged per press: the median, and the fewest after the third against it
   // (a press whose growth ahead of need did not finish in the gap before it).
   state.counters["judgedMedian"] = quantile(judged, 0.5);
-  state.counters["leastAfterThird/median"] =
-      *std::min_element(judged.begin() + 3, judged.end()) / quantile(judged, 0.5);
+  const auto least = std::min_element(judged.begin() + 3, judged.end());
+  state.counters["leastAfterThird/median"] = *least / quantile(judged, 0.5);
+  // The set's entries after it: the fewest come as its tables fill to the bound.
+  state.counters["leastAtEntries"] = entries[static_cast<size_t>(least - judged.begin())];
 }
 BENCHMARK(pressLatency)->ArgNames({"presses", "gapMs"})->Args({60, 700})->Args({250, 700})->Args({60, 300})->Iterations(1)->Unit(benchmark::kMillisecond);
 
