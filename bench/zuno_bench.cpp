@@ -498,7 +498,7 @@ void stashFilterAtTheBound(benchmark::State& state) {
   state.counters["stashFilterNs"] = ns[0];
   state.counters["noFilterNs"] = ns[1];
   state.counters["noFilter/stashFilter"] = ns[1] / ns[0];
-  state.counters["stashMiB"] = static_cast<double>(sets[0].bytes()) / (1 << 20);
+  state.counters["setMiB"] = static_cast<double>(sets[0].bytes()) / (1 << 20);
   state.counters["hugeMiB"] = hugeMiB();
 }
 BENCHMARK(stashFilterAtTheBound)->Iterations(40)->Unit(benchmark::kMillisecond);
