@@ -134,9 +134,10 @@ public:
   searchView forSearch();
   // Growth of table i when it is at its limit (false when the bound or the
   // system forbids it); the stash's insert for the key h (mixed) of compact
-  // table i, which brings v's stash up to date (see insertMixed in seenLine.h).
-  // Out of line, as all that the paths call: see seenLine.h.
-  bool makeRoom(int i);
+  // table i (see insertMixed in seenLine.h). Either may move the stash: each
+  // brings v's up to date. Out of line, as all that the paths call: see
+  // seenLine.h.
+  bool makeRoom(int i, searchView& v);
   bool stashInsert(int i, uint64_t h, searchView& v);
 
   // The tables, for tests.
@@ -158,6 +159,7 @@ private:
   bool growthDue(size_t more, bool idle) const;
   void grow(size_t more, bool idle);
   size_t heldBytes() const;
+  bool makeRoom(int i);
   bool stashInsert(int i, uint64_t h);
   stashView searchStash() const;
   size_t stashShareOf(size_t more) const;

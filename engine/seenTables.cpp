@@ -79,6 +79,12 @@ size_t seenSet::bound() const {
 
 // --- growth
 
+bool seenSet::makeRoom(int i, searchView& v) {
+  const bool made = makeRoom(i);
+  v.stash = searchStash(); // a table that becomes compact moves keys to the stash, which may grow
+  return made;
+}
+
 bool seenSet::makeRoom(int i) {
   settled();
   seenPart& p = parts_[i];
