@@ -5,9 +5,9 @@
 // slots, and eight bytes a slot would take 48 MiB more for nothing.
 //
 // Behind the slots, two bits a slot of a filter: a key whose bit is clear is
-// not in the stash. At the bound about a third of the new keys meet a full
-// home line, and the filter (4 MiB there, mostly in cache) spares most of them
-// a read of the 80 MiB of slots.
+// not in the stash. Once a table records no more, a search asks for the stash
+// slot of its candidates only where that filter (4 MiB at the bound, asked
+// for a burst ahead) lets them through, about a fifth of them.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
