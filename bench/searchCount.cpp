@@ -1,6 +1,7 @@
 // A fixed amount of searching, for counting instructions: a seen set of a
-// given size (ENTRIES keys), or one filled to a bound of MiB, then SEARCHES searches of u = 20 on a clock that reads 0 for 8,192
-// readings, so that each judges about 4,096 candidates. Prints the candidates
+// given size (ENTRIES keys), or one filled to a bound of MiB, then SEARCHES
+// searches of u = 20 on a clock that reads 0 for 8,192 readings, so that each
+// judges about 4,096 candidates. Prints the candidates
 // judged. Under callgrind (see search_instructions.sh) the set is filled
 // before instrumentation starts; the difference between two runs' totals
 // over the difference of their judged counts is what a judged candidate costs.

@@ -379,11 +379,12 @@ void pressLatency(benchmark::State& state) {
   state.counters["maxBeforeClockMs"] = quantile(beforeClock, 1.0);
   state.counters["over250"] = static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double t) { return t > 250; }));
   // Judged per press: the median, and the fewest after the third against it
-  // (a press whose growth ahead of need did not finish in the gap before it).
+  // (a press whose growth ahead of need did not finish in the gap before it,
+  // or one as the tables fill to the bound).
   state.counters["judgedMedian"] = quantile(judged, 0.5);
   const auto least = std::min_element(judged.begin() + 3, judged.end());
   state.counters["leastAfterThird/median"] = *least / quantile(judged, 0.5);
-  // The set's entries after it: the fewest come as its tables fill to the bound.
+  // The set's entries after that press.
   state.counters["leastAtEntries"] = entries[static_cast<size_t>(least - judged.begin())];
 }
 BENCHMARK(pressLatency)->ArgNames({"presses", "gapMs"})->Args({60, 700})->Args({250, 700})->Args({60, 300})->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -415,15 +416,14 @@ private:
 };
 
 // Long searches of case `c` on a stream of their own until `seen` records no
-// more; the stream, to go on with.
-mtBatch fillToTheBound(const benchCase& c, seenSet& seen) {
+// more.
+void fillToTheBound(const benchCase& c, seenSet& seen) {
   mtBatch other(4242u);
   budgetClock fill(size_t{8} << 20);
   for (size_t before = 1; seen.size() != before;) {
     before = seen.size();
     searchOnBudget(c, seen, other, fill);
   }
-  return other;
 }
 
 // Searches at the seen set's bound (u = 20): the set filled to its bound by

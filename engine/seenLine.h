@@ -113,7 +113,7 @@ inline bool insertMixed(seenPart* parts, uint64_t h, Set& set) {
         if (p.used < p.limit) {
           slots[s] = rem;
           ++p.used;
-              }
+        }
         return true;
       }
     }
@@ -128,7 +128,7 @@ inline bool insertMixed(seenPart* parts, uint64_t h, Set& set) {
       if (p.used < p.limit) {
         slots[__builtin_ctz(free)] = v;
         ++p.used;
-          }
+      }
       return true;
     }
   }

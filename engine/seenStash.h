@@ -19,8 +19,8 @@ namespace {
 inline size_t stashSlot(uint64_t h, size_t mask) {
   return static_cast<size_t>((h * 0x9e3779b97f4a7c15ull) >> 20) & mask;
 }
-// The filter bit of mixed key h, of 2^(64 - shift) (the slots' top bits
-// would follow the slot's own).
+// The filter bit of mixed key h, of 2^(64 - shift): by another multiplier than
+// the slot's, whose top bits would follow the slot.
 inline uint64_t stashBit(uint64_t h, int shift) { return (h * 0xc2b2ae3d27d4eb4full) >> shift; }
 } // namespace
 

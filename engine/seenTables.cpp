@@ -325,9 +325,7 @@ bool seenSet::stashInsert(int i, uint64_t h) {
   settled();
   if (stash_.find(h)) return false;
   seenPart& p = parts_[i];
-  if (p.used < p.limit && stash_.add(h)) {
-    ++p.used;
-  }
+  if (p.used < p.limit && stash_.add(h)) ++p.used;
   return true;
 }
 

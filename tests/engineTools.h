@@ -1,11 +1,21 @@
 #pragma once
 // What the engine's tests need and the program does not: the inverse of the
 // seen set's key mixing, to make keys that land where a test wants them, and
-// a split's counters as a plain count.
+// a split's counters as a plain count; whether a set's tables have all grown
+// as far as its bound lets them.
 #include <cstdint>
 #include <vector>
 
 #include "engine/seenLine.h"
+#include "engine/seenSet.h"
+
+// Every table of `s` compact and as big as the smallest bound with compact
+// lines lets it be (2^16 lines).
+inline bool tablesAtTheirLargest(const seenSet& s) {
+  for (int i = 0; i < seenSet::kParts; ++i)
+    if (!s.parts()[i].compact || s.parts()[i].lineMask + 1 < seenSet::kCompactLines) return false;
+  return true;
+}
 
 // The inverse of seenSet::mix on 37 bits: unmix(seenSet::mix(k)) == k.
 inline uint64_t unmix(uint64_t h) {

@@ -267,12 +267,7 @@ TEST(SeenSet, AtItsBoundAFullTableTakesNothingMoreAndForgetsNothing) {
   std::vector<uint64_t> known;
   // Table 0 holds odd stored bits until it is full; the probes below are even.
   const auto fillKey = [&](uint64_t part, uint32_t v) { return keyAt(part, part == 0 ? v | 1u : v); };
-  const auto atTheirLargest = [&] {
-    for (int i = 0; i < seenSet::kParts; ++i)
-      if (!s.parts()[i].compact || s.parts()[i].lineMask + 1 < seenSet::kCompactLines) return false;
-    return true;
-  };
-  for (int round = 0; round < 200 && !atTheirLargest(); ++round) {
+  for (int round = 0; round < 200 && !tablesAtTheirLargest(s); ++round) {
     for (int i = 0; i < 500000; ++i) {
       const uint64_t k = fillKey(g() % seenSet::kParts, static_cast<uint32_t>(g()));
       s.insert(k);
@@ -281,7 +276,7 @@ TEST(SeenSet, AtItsBoundAFullTableTakesNothingMoreAndForgetsNothing) {
     s.sawSearch(250000);
     s.growAhead();
   }
-  ASSERT_TRUE(atTheirLargest());
+  ASSERT_TRUE(tablesAtTheirLargest(s));
   std::unordered_set<uint32_t> crowd;
   known.push_back(keyAt(0, 0));
   s.insert(known.back());

@@ -467,14 +467,6 @@ TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchOnCompactLines) {
   for (int part : {0, 1}) EXPECT_EQ(seen.parts()[part].lineMask + 1, 2 * seenSet::kCompactLines) << part;
 }
 
-// Whether every table of `s` is as big as its bound lets it be (the smallest
-// bound with compact lines: 2^16 lines a table).
-bool tablesAtTheirLargest(const seenSet& s) {
-  for (int i = 0; i < seenSet::kParts; ++i)
-    if (!s.parts()[i].compact || s.parts()[i].lineMask + 1 < seenSet::kCompactLines) return false;
-  return true;
-}
-
 // A set at its bound (the smallest with compact lines): every table as big as
 // it may be, filled with keys of other sizes than 18 numbers (never drawn, so
 // the plain search needs none of them).
