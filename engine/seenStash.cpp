@@ -15,14 +15,13 @@ const uint64_t kNoKeys[1] = {0}, kAllKeys[1] = {~uint64_t{0}};
 } // namespace
 
 seenStash::view seenStash::slots() const {
-  if (!slots_) return {nullptr, 0, kNoKeys, 63, true};
-  return {slots_, mask_, bitsOf(slots_, mask_ + 1), shiftFor(mask_ + 1), true};
+  if (!slots_) return {nullptr, 0, kNoKeys, 63};
+  return {slots_, mask_, bitsOf(slots_, mask_ + 1), shiftFor(mask_ + 1)};
 }
 
 seenStash::view seenStash::unfiltered(view v) {
   v.bits = kAllKeys;
   v.shift = 63;
-  v.filtered = false;
   return v;
 }
 

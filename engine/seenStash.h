@@ -42,7 +42,6 @@ public:
     size_t mask;                // slots less 1
     const uint64_t* bits;       // the filter (with no stash, one word of none)
     int shift;
-    bool filtered;              // false: a filter that lets every key through
     // Where the stash would hold mixed key h first (for prefetching).
     const void* at(uint64_t h) const { return slots + stashSlot(h, mask) * kSlotBytes; }
     // What slot s holds: a key plus 1, or 0.

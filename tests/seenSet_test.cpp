@@ -327,14 +327,12 @@ TEST(SeenStash, ItsFilterHoldsEveryKeyItHoldsAndTurnsMostOthersAway) {
   EXPECT_GE(sizes, 5u);
   const auto check = [&](const seenStash& s, size_t from) {
     const seenStash::view v = s.slots();
-    ASSERT_TRUE(v.filtered);
     for (size_t k = from; k < in.size(); ++k) ASSERT_TRUE(v.mayHold(in[k]) && s.find(in[k])) << k;
     size_t through = 0;
     for (uint64_t h : out) through += v.mayHold(h) && !s.find(h);
     // Two bits a slot, at most two thirds of the slots held: a third or less get through.
     EXPECT_LT(through, out.size() / 3);
-    EXPECT_FALSE(seenStash::unfiltered(v).filtered);
-    EXPECT_TRUE(seenStash::unfiltered(v).mayHold(out[0]));
+    for (uint64_t h : out) ASSERT_TRUE(seenStash::unfiltered(v).mayHold(h));
   };
   check(stash, 0);
   seenStash copy(rules);
