@@ -12,7 +12,27 @@
 
 namespace {
 struct avx512Pieces : plainPieces {
-  static void residues(const uint32_t* out, uint8_t* res) { residues256(out, res); }
+  // As residues256, 32 outputs a pass: each half's sums narrowed in order
+  // (rather than packed, which interleaves by 128-bit lane), the remainders
+  // narrowed to bytes the same way; the last 16 of the 624 by residues256's way.
+  static void residues(const uint32_t* out, uint8_t* res) {
+    const __m512i weights = _mm512_set1_epi32(0x0a092201); // bytes 1, 34, 9, 10
+    const __m512i ones = _mm512_set1_epi16(1);
+    const __m512i magic = _mm512_set1_epi16(static_cast<short>(56680));
+    const __m512i m37 = _mm512_set1_epi16(37);
+    const auto sums = [&](const uint32_t* p) {
+      const __m512i y = _mm512_loadu_si512(p);
+      return _mm512_cvtepi32_epi16(_mm512_madd_epi16(_mm512_maddubs_epi16(y, weights), ones));
+    };
+    int j = 0;
+    for (; j + 32 <= 624; j += 32) {
+      const __m512i s = _mm512_inserti64x4(_mm512_castsi256_si512(sums(out + j)), sums(out + j + 16), 1);
+      const __m512i q = _mm512_srli_epi16(_mm512_mulhi_epu16(s, magic), 5);
+      const __m512i r = _mm512_sub_epi16(s, _mm512_mullo_epi16(q, m37));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(res + j), _mm512_cvtepi16_epi8(r));
+    }
+    residuesOf16(out + j, res + j);
+  }
   static int popcount(uint64_t m) { return __builtin_popcountll(m); }
 
   // Bit r of each of 18 residues, 8 residues a vector.
