@@ -31,8 +31,18 @@ inline benchCase makeCase(int u) {
 class budgetClock : public msClock {
 public:
   explicit budgetClock(long long budget) : budget_(budget) {}
-  void restart() { reads_ = 0; }
-  long long nowMs() override { return reads_++ < budget_ ? 0 : 1000; }
+  void restart() {
+    reads_ = 0;
+    forget();
+  }
+
+protected:
+  long long read(long long& repeats) override {
+    if (reads_ >= budget_) return 1000;
+    repeats = budget_ - reads_ - 1; // the rest of the budget reads 0
+    reads_ = budget_;
+    return 0;
+  }
 
 private:
   long long reads_ = 0;

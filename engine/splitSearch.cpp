@@ -6,12 +6,10 @@
 #include "engine/searchJudge.h"
 #include "engine/isaPath.h"
 
-long long steadyMsClock::nowMs() {
-  if ((calls_++ & 63u) == 0) {
-    const auto t = std::chrono::steady_clock::now().time_since_epoch();
-    last_ = std::chrono::duration_cast<std::chrono::milliseconds>(t).count();
-  }
-  return last_;
+long long steadyMsClock::read(long long& repeats) {
+  repeats = 63;
+  const auto t = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(t).count();
 }
 
 rollWindow lastRolls(const std::vector<int>& rolls) {

@@ -9,23 +9,37 @@
 #include "engine/seenSet.h"
 #include "engine/random.h"
 
-// Milliseconds from some fixed point; injected so that tests decide what time it is.
+// Milliseconds from some fixed point; injected so that tests decide what time
+// it is. The search reads it at every pass, far more often than a millisecond
+// changes; a clock may say how many readings after one give the same answer,
+// and those cost no call.
 class msClock {
 public:
   virtual ~msClock() = default;
-  virtual long long nowMs() = 0;
-};
+  long long nowMs() {
+    if (repeats_ > 0) {
+      --repeats_;
+      return last_;
+    }
+    return last_ = read(repeats_);
+  }
 
-// The monotonic clock. It is read at every pass of the search, far more often
-// than a millisecond changes, so only every 64th call asks the system: the time
-// box's edges move by a few microseconds at most.
-class steadyMsClock : public msClock {
-public:
-  long long nowMs() override;
+protected:
+  // The time now; may set `repeats` (0 on entry): how many of the readings
+  // after this one answer the same without asking.
+  virtual long long read(long long& repeats) = 0;
+  // The next reading asks read() again.
+  void forget() { repeats_ = 0; }
 
 private:
-  unsigned calls_ = 0;
-  long long last_ = 0;
+  long long last_ = 0, repeats_ = 0;
+};
+
+// The monotonic clock. Only every 64th reading asks the system: the time box's
+// edges move by a few microseconds at most.
+class steadyMsClock : public msClock {
+protected:
+  long long read(long long& repeats) override;
 };
 
 // The search's time box: candidates are drawn while at most kSearchMs have

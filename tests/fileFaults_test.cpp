@@ -98,7 +98,7 @@ const callKind kinds[kKinds] = {
 // Each reading 25 ms after the one before: no search runs long.
 class stepClock : public msClock {
 public:
-  long long nowMs() override { return now_ += 25; }
+  long long read(long long&) override { return now_ += 25; }
 
 private:
   long long now_ = 0;

@@ -38,7 +38,7 @@ using Bytes = std::vector<unsigned char>;
 
 class stepClock : public msClock {
 public:
-  long long nowMs() override { return now_ += 25; }
+  long long read(long long&) override { return now_ += 25; }
 
 private:
   long long now_ = 0;

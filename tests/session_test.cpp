@@ -24,7 +24,7 @@ namespace {
 // candidates and ends at once, whatever the machine is doing.
 class stepClock : public msClock {
 public:
-  long long nowMs() override { return now_ += 25; }
+  long long read(long long&) override { return now_ += 25; }
 
 private:
   long long now_ = 0;

@@ -23,7 +23,7 @@ class judgedClock : public msClock {
 public:
   judgedClock(std::function<size_t()> judged, std::function<long long(size_t)> at)
       : judged_(std::move(judged)), at_(std::move(at)) {}
-  long long nowMs() override { return at_(judged_()); }
+  long long read(long long&) override { return at_(judged_()); }
 
 private:
   std::function<size_t()> judged_;
@@ -34,7 +34,7 @@ private:
 class readClock : public msClock {
 public:
   explicit readClock(double msPerRead) : msPerRead_(msPerRead) {}
-  long long nowMs() override { return static_cast<long long>(reads_++ * msPerRead_); }
+  long long read(long long&) override { return static_cast<long long>(reads_++ * msPerRead_); }
 
 private:
   long long reads_ = 0;
@@ -294,6 +294,23 @@ TEST(SplitSearch, LateFallbackTakesTheFirstCandidateJudgedAfter800Ms) {
     EXPECT_EQ(choice.countg[0], 1);
     EXPECT_EQ(choice.countg[1], 1);
   }
+}
+
+TEST(SplitSearch, AClockIsAskedAgainOnlyOnceTheReadingsItRepeatsAreUsed) {
+  struct counting : msClock {
+    long long asked = 0;
+    long long read(long long& repeats) override {
+      repeats = 2;
+      return ++asked;
+    }
+    void again() { forget(); }
+  } clock;
+  std::vector<long long> got;
+  for (int k = 0; k < 7; ++k) got.push_back(clock.nowMs());
+  EXPECT_EQ(got, (std::vector<long long>{1, 1, 1, 2, 2, 2, 3}));
+  clock.again();
+  EXPECT_EQ(clock.nowMs(), 4);
+  EXPECT_EQ(clock.asked, 4);
 }
 
 TEST(SplitSearch, RepeatedSearchesNeverShowASplitTwice) {
