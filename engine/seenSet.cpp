@@ -23,6 +23,8 @@ seenSet::seenSet(const seenSet& other) : stash_(rules_) {
   wideMax_ = other.wideMax_;
   compactMax_ = other.compactMax_;
   ahead_ = other.ahead_;
+  stashNoted_ = other.stashNoted_;
+  stashAhead_ = other.stashAhead_;
   followLimits_ = other.followLimits_;
   const auto fail = [this] {
     release();
@@ -50,6 +52,8 @@ seenSet& seenSet::operator=(const seenSet& other) {
     wideMax_ = copy.wideMax_;
     compactMax_ = copy.compactMax_;
     ahead_ = copy.ahead_;
+    stashNoted_ = copy.stashNoted_;
+    stashAhead_ = copy.stashAhead_;
     followLimits_ = copy.followLimits_;
     options_ = copy.options_;
     rules_ = copy.rules_;

@@ -163,6 +163,7 @@ private:
   bool stashInsert(int i, uint64_t h);
   stashView searchStash() const;
   size_t stashShareOf(size_t more) const;
+  void noteStashed();
   void restash();
   void unstash(int i);
   void release();
@@ -177,6 +178,9 @@ private:
 
   uint32_t wideMax_ = 0, compactMax_ = 0; // most lines of a table in each layout (0: none compact)
   size_t ahead_ = 0;
+  // The stash's size when growth last ended, and twice the most keys inserts
+  // put there between two growths (see stashShareOf).
+  size_t stashNoted_ = 0, stashAhead_ = 0;
   bool followLimits_ = false;
 
   seenStash stash_;

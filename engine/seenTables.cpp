@@ -1,5 +1,6 @@
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -193,16 +194,32 @@ bool seenSet::doubleCompact(int i, bool populateNow) {
 
 void seenSet::reserve(size_t more) {
   settled();
+  noteStashed();
   grow(more, false);
+  stashNoted_ = stash_.size();
 }
 
 // Without a thread to be had the next reserve() grows. The thread gets its own
 // copy of ahead_, which sawSearch() may change while it runs.
 void seenSet::growAhead() {
   settled();
+  noteStashed();
   const size_t more = ahead_;
   if (!growthDue(more, true)) return; // most searches: no thread to start
-  growth_.start([this, more] { grow(more, true); }, options_.stopGrowthAtCheck);
+  growth_.start(
+      [this, more] {
+        grow(more, true);
+        stashNoted_ = stash_.size();
+      },
+      options_.stopGrowthAtCheck);
+}
+
+// What inserts put in the stash since growth last ended: as compact tables
+// fill, from about 3% of the new keys to a quarter just before the bound.
+void seenSet::noteStashed() {
+  const size_t now = stash_.size();
+  if (now > stashNoted_) stashAhead_ = std::max(stashAhead_, 2 * (now - stashNoted_));
+  stashNoted_ = now;
 }
 
 namespace {
@@ -213,10 +230,11 @@ constexpr double kEarlyLoad = 0.7, kEarlyLoadIdle = 0.5;
 
 // Of `more` inserts, those the stash may take: a sixteenth (about 3% of the
 // keys go there at the load compact tables grow at: the rest is room for
-// chance), none while there is no compact table.
+// chance), or twice the most inserts put there between two growths, if more;
+// none while there is no compact table.
 size_t seenSet::stashShareOf(size_t more) const {
   for (const seenPart& p : parts_)
-    if (p.compact) return more / 16;
+    if (p.compact) return std::max(more / 16, stashAhead_);
   return 0;
 }
 
@@ -302,6 +320,7 @@ void seenSet::clear() {
   }
   const seenStash::region stash = stash_.takeRegion();
   if (stash.at) tails[count++] = {stash.at, stash.bytes};
+  stashNoted_ = stashAhead_ = 0; // a new history's tables fill from empty
   // A helper thread hands the old pages back, so that a new result costs the
   // same at any size. It touches nothing but these unmapped ranges.
   const auto unmapTails = [tails, count] {

@@ -255,6 +255,37 @@ TEST(SeenSet, ClearStopsGrowthUnderWay) {
   }
 }
 
+// The stash grows ahead, between searches, for as many keys as it took in the
+// last stretch between two growths: once a stretch's keys have gone there, the
+// same number again needs no growth of it among the inserts.
+TEST(SeenSet, TheStashGrowsAheadForWhatInsertsPutThere) {
+  seenSet s(size_t{256} << 20, 1000);
+  std::mt19937_64 g(43);
+  const auto allCompact = [&] {
+    for (int i = 0; i < seenSet::kParts; ++i)
+      if (!s.parts()[i].compact) return false;
+    return true;
+  };
+  while (!allCompact())
+    for (int i = 0; i < 100000; ++i) s.insert(keyAt(g() % seenSet::kParts, static_cast<uint32_t>(g()) | 1u));
+  s.reserve(s.ahead());
+  // Stored bits whose low 16 are 0 always go to the stash of a compact table.
+  uint64_t next = 0;
+  const auto stashOnly = [&] {
+    const uint64_t n = next++;
+    return keyAt(n % seenSet::kParts, static_cast<uint32_t>(n / seenSet::kParts + 1) << 16);
+  };
+  constexpr int kStretch = 300000;
+  for (int i = 0; i < kStretch; ++i) ASSERT_TRUE(s.insert(stashOnly()));
+  s.growAhead();
+  s.reserve(s.ahead());
+  const size_t before = s.stashed();
+  const size_t mask = s.forSearch().stash.mask;
+  for (int i = 0; i < kStretch; ++i) ASSERT_TRUE(s.insert(stashOnly()));
+  EXPECT_EQ(s.stashed(), before + kStretch);
+  EXPECT_EQ(s.forSearch().stash.mask, mask);
+}
+
 // At the bound (the smallest with compact lines: 2^16 lines a table) every
 // table is as big as it may be. Table 0 then fills to its limit: its new keys
 // are new every time and never recorded, while the keys there stay found
