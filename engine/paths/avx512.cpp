@@ -16,9 +16,9 @@ struct avx512Pieces : plainPieces {
   // (rather than packed, which interleaves by 128-bit lane), the remainders
   // narrowed to bytes the same way; the last 16 of the 624 by residues256's way.
   static void residues(const uint32_t* out, uint8_t* res) {
-    const __m512i weights = _mm512_set1_epi32(0x0a092201); // bytes 1, 34, 9, 10
+    const __m512i weights = _mm512_set1_epi32(kResidueWeights);
     const __m512i ones = _mm512_set1_epi16(1);
-    const __m512i magic = _mm512_set1_epi16(static_cast<short>(56680));
+    const __m512i magic = _mm512_set1_epi16(kResidueMagic);
     const __m512i m37 = _mm512_set1_epi16(37);
     const auto sums = [&](const uint32_t* p) {
       const __m512i y = _mm512_loadu_si512(p);

@@ -10,12 +10,16 @@ namespace {
 // y = b0 + 256 b1 + 256² b2 + 256³ b3 ≡ b0 + 34 b1 + 9 b2 + 10 b3 (mod 37),
 // at most 255 · 54 = 13770: two multiply-adds of bytes give that sum, and a
 // 16-bit multiply-high by ceil(2^21 / 37) then a shift by 5 gives its exact
-// quotient by 37 (the error stays below 13770 · 1.1e-7).
+// quotient by 37 (the error stays below 13770 · 1.1e-7). The AVX-512 path
+// does the same 32 outputs at a time.
+constexpr int kResidueWeights = 0x0a092201; // bytes 1, 34, 9, 10
+constexpr short kResidueMagic = static_cast<short>(56680); // ceil(2^21 / 37)
+
 // Residues of out[0..15] into res[0..15].
 inline void residuesOf16(const uint32_t* out, uint8_t* res) {
-  const __m256i weights = _mm256_set1_epi32(0x0a092201); // bytes 1, 34, 9, 10
+  const __m256i weights = _mm256_set1_epi32(kResidueWeights);
   const __m256i ones = _mm256_set1_epi16(1);
-  const __m256i magic = _mm256_set1_epi16(static_cast<short>(56680));
+  const __m256i magic = _mm256_set1_epi16(kResidueMagic);
   const __m256i m37 = _mm256_set1_epi16(37);
   // packus below interleaves the two halves by 128-bit lane; this puts the
   // four-byte groups back in order.
