@@ -1,16 +1,9 @@
 #include "engine/splitSearch.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "engine/searchJudge.h"
 #include "engine/isaPath.h"
-
-long long steadyMsClock::read(long long& repeats) {
-  repeats = 63;
-  const auto t = std::chrono::steady_clock::now().time_since_epoch();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(t).count();
-}
 
 rollWindow lastRolls(const std::vector<int>& rolls) {
   rollWindow w;

@@ -5,42 +5,10 @@
 #include <functional>
 #include <vector>
 
+#include "engine/clock.h"
 #include "engine/rollWindow.h"
 #include "engine/seenSet.h"
 #include "engine/random.h"
-
-// Milliseconds from some fixed point; injected so that tests decide what time
-// it is. The search reads it at every pass, far more often than a millisecond
-// changes; a clock may say how many readings after one give the same answer,
-// and those cost no call.
-class msClock {
-public:
-  virtual ~msClock() = default;
-  long long nowMs() {
-    if (repeats_ > 0) {
-      --repeats_;
-      return last_;
-    }
-    return last_ = read(repeats_);
-  }
-
-protected:
-  // The time now; may set `repeats` (0 on entry): how many of the readings
-  // after this one answer the same without asking.
-  virtual long long read(long long& repeats) = 0;
-  // The next reading asks read() again.
-  void forget() { repeats_ = 0; }
-
-private:
-  long long last_ = 0, repeats_ = 0;
-};
-
-// The monotonic clock. Only every 64th reading asks the system: the time box's
-// edges move by a few microseconds at most.
-class steadyMsClock : public msClock {
-protected:
-  long long read(long long& repeats) override;
-};
 
 // The search's time box: candidates are drawn while at most kSearchMs have
 // passed (until the first pass, however long), and past kFallbackMs the first
