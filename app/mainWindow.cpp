@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <exception>
 #include <new>
-#include <system_error>
 #include <string>
 #include <vector>
 
@@ -202,8 +201,6 @@ void zunoWindow::act(const std::function<unsigned()>& step) {
     refresh(step());
   } catch (const std::bad_alloc&) {
     refresh(session_.outOfMemory());
-  } catch (const std::system_error& e) { // a helper thread that could not be started
-    refresh(session_.threadFailed(e.code().value()));
   }
 }
 

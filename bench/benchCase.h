@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/bets.h"
+#include "engine/seenSet.h"
 #include "engine/splitSearch.h"
 
 struct benchCase {

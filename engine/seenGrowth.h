@@ -1,10 +1,13 @@
 #pragma once
 // A helper thread of the seen set: its growth ahead of need in the idle time
-// after a search (joined before the set is used again), or the pages a clear
-// gave up (joined by the next clear). One piece of work at a time, owned by
-// the set and joined, never detached.
+// after a search (finished before the set is used again), or the pages a
+// clear gave up (finished by the next clear). One piece of work at a time, on
+// one thread started on first use, asleep between pieces; owned by the set
+// and joined, never detached.
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 class helperThread {
@@ -12,24 +15,37 @@ public:
   helperThread() = default;
   helperThread(const helperThread&) = delete;
   helperThread& operator=(const helperThread&) = delete;
-  ~helperThread() { cancel(); }
+  ~helperThread(); // the work stopped, the thread ended and joined
 
-  // Runs work() on a new thread. REQUIRES: nothing running (finish() first).
-  // False, and nothing run, when there is no thread to be had. `stopAt`
-  // (for tests): the work stops at its stopAt-th stopped() check, counted
-  // from 0, as if cancel() had come just then, and not before (-1: as asked).
+  // Runs work() on the thread. REQUIRES: nothing running (finish() first).
+  // False, and nothing run, when there is no thread to be had (refused()
+  // says why). `stopAt` (for tests): the work stops at its stopAt-th
+  // stopped() check, counted from 0, as if cancel() had come just then, and
+  // not before (-1: as asked).
   bool start(std::function<void()> work, long stopAt = -1);
-  // Waits for the work to end; nothing to wait for is a no-op. The one place
-  // the thread is joined: after it, what the work wrote may be read.
+  // Waits for the work to end; nothing to wait for is a no-op. After it,
+  // what the work wrote may be read.
   void finish();
   // Stops the work at its next stopped() check and waits for it.
   void cancel();
   // For the work, at points where it can give up cleanly: whether to.
   bool stopped();
+  // Why the thread could not be started (an errno value), at the first of
+  // the starts that failed since one worked; 0 once said, or when none did.
+  int refused();
 
 private:
+  void run();
+  bool refuse(int err);
+
+  std::mutex m_;
+  std::condition_variable wake_, done_;
+  std::function<void()> work_; // the piece to run; empty while none waits
+  bool busy_ = false, quit_ = false;
   std::thread thread_;
   std::atomic<bool> stop_{false};
   long stopAt_ = -1; // start's stopAt
   long checks_ = 0;
+  int refused_ = 0;
+  bool failing_ = false; // the last start found no thread
 };

@@ -103,3 +103,10 @@ void seenSet::setOptions(const options& o) {
   options_ = o;
   rules_ = {o.hugePages, o.mapsAllowed};
 }
+
+// Written only by the calls that start the threads: no need to wait for them.
+int seenSet::threadRefused() {
+  const int err = growth_.refused();
+  const int unmapErr = unmapping_.refused();
+  return err ? err : unmapErr;
+}

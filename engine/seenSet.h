@@ -117,6 +117,10 @@ public:
   // would take for an empty set. Growth under way is abandoned.
   void clear();
 
+  // Why a helper thread of the set could not be started (an errno value),
+  // once: 0 after that, or when none failed. Its work was done without it.
+  int threadRefused();
+
   // Memory the tables and the stash hold, and the bound.
   size_t bytes() const;
   size_t bound() const;

@@ -4,6 +4,7 @@
 
 #include "engine/searchJudge.h"
 #include "engine/isaPath.h"
+#include "engine/seenSet.h"
 
 rollWindow lastRolls(const std::vector<int>& rolls) {
   rollWindow w;
@@ -42,7 +43,7 @@ splitChoice searchSplit(const rollWindow& rolls, const std::vector<int>& bets, s
                         mtBatch& rng, msClock& clock, const std::function<void()>& afterStart) {
   seen.reserve(seen.ahead());
   searchArgs args{rolls.data(), betMask(bets), static_cast<int>(bets.size()), &seen, &rng, &clock, 0};
-  args.start = clock.nowMs();
+  args.start = clock.freshMs(); // never a reading cached before the search
   if (afterStart) afterStart();
   splitChoice best;
   activeKernel().search(args, best);

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "engine/clock.h"
-#include "engine/rollWindow.h"
-#include "engine/seenSet.h"
 #include "engine/random.h"
+#include "engine/rollWindow.h"
+
+class seenSet;
 
 // The search's time box: candidates are drawn while at most kSearchMs have
 // passed (until the first pass, however long), and past kFallbackMs the first

@@ -223,8 +223,9 @@ std::string notCopiedText(size_t textBytes, size_t capacity) {
 
 std::string outOfMemoryText() { return "Out of memory: the last step was not finished"; }
 
-std::string threadFailedText(int err) {
-  return "Not finished: the last step could not start a thread (" + std::string(std::strerror(err)) + ")";
+std::string noHelperThreadText(int err) {
+  return "Searching without a helper thread: the system would not start one (" + std::string(std::strerror(err)) +
+         "); searches may take longer";
 }
 
 std::string tooltipText(tip which) {
@@ -287,11 +288,7 @@ std::string notMadeText(notMade what) {
   return "Out of memory: the history is as it was";
 }
 
-std::string noSplitText(int err) {
-  if (err == ENOMEM) return "Out of memory: no split was searched; the middle button tries again";
-  return "No split was searched: a helper thread could not be started (" + std::string(std::strerror(err)) +
-         "); the middle button tries again";
-}
+std::string noSplitText() { return "Out of memory: no split was searched; the middle button tries again"; }
 
 std::string noRoomToReadText(size_t textBytes, size_t need, memoryBound bound, size_t room) {
   return "reading " + sizeText(textBytes) + " of text needs up to " + sizeText(need) + " of memory; " +

@@ -51,10 +51,11 @@ std::string redoneText(const historyEdit& step, size_t before); // "Redone: del.
 // A copy of `textBytes` that a clipboard of `capacity` bytes cannot take.
 std::string notCopiedText(size_t textBytes, size_t capacity);
 
-// A step the memory did not suffice for; one that could not start a helper
-// thread (`err` as the system gave it).
+// A step the memory did not suffice for.
 std::string outOfMemoryText();
-std::string threadFailedText(int err);
+// The search's helper thread could not be started (`err` as the system gave
+// it): searches go on without it.
+std::string noHelperThreadText(int err);
 
 // The tooltips, each naming its keys from the table they are read with.
 enum class tip { chart, up, down, middle, del, clear, tipButton, help, column, panel };
@@ -71,9 +72,8 @@ std::string notTransferredText(transferEnd why, bool drop);
 // was not made at all.
 enum class notMade { change, undo, redo, paste };
 std::string notMadeText(notMade what);
-// A search that could not get its memory (ENOMEM) or start a helper thread
-// (`err` as the system gave it): no split is shown.
-std::string noSplitText(int err);
+// A search that could not get its memory: no split is shown.
+std::string noSplitText();
 // Why a paste is refused before it is read: reading `textBytes` of text may
 // take `need` bytes, and `bound` leaves `room` (for "Not pasted: ...").
 std::string noRoomToReadText(size_t textBytes, size_t need, memoryBound bound, size_t room);

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <new>
-#include <system_error>
 
 #include "engine/bets.h"
 #include "session/instructions.h"
@@ -13,8 +12,7 @@
 #include "state/historyText.h"
 
 zunoSession::zunoSession(statePlace place, std::string clearedPath)
-    : stateAt(std::move(place)), clearedFile(std::move(clearedPath)), bets(freshBets()), panelBody_(inst),
-      rng_(&randx_) {}
+    : stateAt(std::move(place)), clearedFile(std::move(clearedPath)), bets(freshBets()), panelBody_(inst) {}
 
 unsigned zunoSession::loadHistory() {
   if (stateAt.load(mvalues)) loadSaveDisplay({});
@@ -224,12 +222,6 @@ unsigned zunoSession::outOfMemory() {
   return showColumn | showPanel | showArrows | showTyping;
 }
 
-unsigned zunoSession::threadFailed(int err) {
-  setLine(panelLine::acknowledged, "");
-  setLine(panelLine::stepFailed, threadFailedText(err));
-  return showColumn | showPanel | showArrows | showTyping;
-}
-
 unsigned zunoSession::up() {
   const unsigned typed = completeTyping();
   if (!arrowsActive_ || countg.size() != 2) return typed; // no split drawn yet
@@ -259,8 +251,7 @@ unsigned zunoSession::seekSplit() {
   arrowsActive_ = middleActive_ = true;
   try {
     const rollWindow rolls = lastRolls(mvalues);
-    steadyMsClock fresh; // a fresh one: its first reading is never a cached one
-    const splitChoice choice = searchSplit(rolls, bets, conjseen, *rng_, clock_ ? *clock_ : fresh, searchStarts_);
+    const splitChoice choice = engine_.search(rolls, bets, searchStarts_);
     cnj = choice.cnj;
     countg = {choice.countg[0], choice.countg[1]};
     upKeeps_.clear();
@@ -268,20 +259,20 @@ unsigned zunoSession::seekSplit() {
     for (int b : bets) (cnj >> b & 1 ? upKeeps_ : downKeeps_).push_back(b);
     hits_ = hitSequence(rolls, cnj);
   } catch (const std::bad_alloc&) {
-    return noSplit(ENOMEM);
-  } catch (const std::system_error& e) { // a helper thread that could not be started
-    return noSplit(e.code().value());
+    return noSplit();
   }
+  // Said once: from then on the engine works without the thread, as well as it can.
+  if (const int err = engine_.threadRefused()) setLine(panelLine::stepFailed, noHelperThreadText(err));
   return showArrows | upd();
 }
 
-unsigned zunoSession::noSplit(int err) {
+unsigned zunoSession::noSplit() {
   // Arrows that would narrow the fresh bets by an older split stay off; the middle button tries again.
   arrowsActive_ = false;
   middleActive_ = true;
   cnj = 0;
   countg.clear();
-  setLine(panelLine::stepFailed, noSplitText(err));
+  setLine(panelLine::stepFailed, noSplitText());
   return showArrows | showPanel;
 }
 
@@ -413,5 +404,5 @@ void zunoSession::noteSave(const saveOutcome& saved) {
 
 void zunoSession::resetBets() {
   bets = freshBets();
-  conjseen.clear();
+  engine_.newHistory();
 }

@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/clock.h"
 #include "engine/memoryLimits.h"
-#include "engine/random.h"
-#include "engine/seenSet.h"
-#include "engine/splitSearch.h"
+#include "engine/splitEngine.h"
 #include "session/keyIntent.h"
 #include "session/sentences.h"
 #include "session/typedRolls.h"
@@ -50,10 +49,8 @@ public:
   // it removes ("" keeps nothing).
   zunoSession(statePlace place, std::string clearedPath);
 
-  // Draws splits from `rng` and times the search on `clock` (null: a fresh
-  // monotonic clock each time), so tests decide both.
-  void useRandom(mtBatch& rng) { rng_ = &rng; }
-  void useClock(msClock* clock) { clock_ = clock; }
+  // Times everything on `clock` (null: the monotonic clock), so that tests decide it.
+  void useClock(msClock* clock) { engine_.useClock(clock); }
   // Reads the memory limits a paste is checked against (null: the process's
   // own), so tests decide them.
   void useLimits(memoryLimits (*limits)()) { limits_ = limits ? limits : currentLimits; }
@@ -100,10 +97,8 @@ public:
   // `capacity` bytes; a longer one is refused (`text` left empty) and the panel says so.
   unsigned copy(size_t capacity, std::string& text);
 
-  // A step the memory did not suffice for, or that could not start a thread
-  // (`err` as the system gave it); what it had done stays done.
+  // A step the memory did not suffice for; what it had done stays done.
   unsigned outOfMemory();
-  unsigned threadFailed(int err);
 
   // The arrows narrow the bets, then search again (nothing while they are
   // inactive); the middle button searches again.
@@ -182,10 +177,9 @@ private:
   // referred to (making it may move the stack); false, said in the panel, when
   // there is none.
   bool roomForStep(unsigned& what);
-  // The state after a search that could not get its memory (ENOMEM) or a
-  // helper thread (`err`): no split.
-  unsigned noSplit(int err);
-  // A fresh bet list and an empty seen set.
+  // The state after a search that could not get its memory: no split.
+  unsigned noSplit();
+  // A fresh bet list, and no split judged for the new history.
   void resetBets();
   // The panel's text and the chart after a search.
   unsigned upd();
@@ -200,7 +194,7 @@ private:
   uint64_t cnj = 0;         // the split on show; 0 before the first search
   std::vector<int> countg;  // {bets outside cnj, inside it}; empty before the first search
   std::vector<int> upKeeps_, downKeeps_; // the bets inside cnj and outside it, at the last search
-  seenSet conjseen;         // splits judged since the history last changed
+  splitEngine engine_;      // the search, and the splits judged since the history last changed
   std::vector<bool> hits_;
   typedRolls typing_;
 
@@ -208,8 +202,6 @@ private:
   std::string panelBody_;
   std::array<std::string, static_cast<size_t>(panelLine::count)> lines_;
 
-  mtBatch* rng_;
-  msClock* clock_ = nullptr;
   memoryLimits (*limits_)() = currentLimits;
   std::function<void()> searchStarts_;
 };

@@ -160,9 +160,7 @@ protected:
     removeOwnTemporaries(place.saveTo);
     plan.quiet = false;
     zunoSession z(place, clearedPathFor(place.saveTo));
-    mtBatch rng;
     stepClock clock;
-    z.useRandom(rng);
     z.useClock(&clock);
     if (lock.state != instanceLock::held) {
       if (lock.state == instanceLock::none && lock.error) z.notLockedBecause(lock.error);

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/seenSet.h"
 #include "engine/splitSearch.h"
 #include "chart/ohlcs.h"
 

@@ -103,8 +103,9 @@ TEST(Sentences, EachCauseIsNamedAsWhatItIs) {
       {"no memory for a paste", pasteProblemText(problemOf(pasteProblem::noMemory)), "not enough memory"},
       {"no memory for a read", failureText(ENOMEM), "not enough memory"},
       {"a full disk", failureText(ENOSPC), "disk full"},
-      {"a thread", threadFailedText(EAGAIN),
-       "Not finished: the last step could not start a thread (Resource temporarily unavailable)"},
+      {"a thread", noHelperThreadText(EAGAIN),
+       "Searching without a helper thread: the system would not start one (Resource temporarily unavailable); "
+       "searches may take longer"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

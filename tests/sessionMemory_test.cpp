@@ -61,7 +61,6 @@ protected:
     dir = tmpl;
     statePlace place{dir + "/zuno.val", dir + "/zuno.val", 0};
     s = std::make_unique<zunoSession>(place, clearedPathFor(place.saveTo));
-    s->useRandom(rng);
     s->useClock(&clock);
     s->loadHistory();
     for (int i = 0; i < 30; ++i) s->enterRoll(i % 37);
@@ -116,7 +115,6 @@ protected:
   }
 
   std::string dir, pasteText;
-  mtBatch rng;
   stepClock clock;
   std::unique_ptr<zunoSession> s;
 };

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "state/clearedFile.h"
+#include "tests/noThreads.h"
 
 using Rolls = std::vector<int>;
 using Bytes = std::vector<unsigned char>;
@@ -58,7 +59,6 @@ protected:
   zunoSession& start() {
     statePlace place{at("zuno.val"), at("zuno.val"), 0};
     s = std::make_unique<zunoSession>(place, clearedPathFor(place.saveTo));
-    s->useRandom(rng);
     s->useClock(&clock);
     s->loadHistory();
     return *s;
@@ -68,7 +68,6 @@ protected:
   }
 
   std::string dir;
-  mtBatch rng;
   stepClock clock;
   std::unique_ptr<zunoSession> s;
 };
@@ -348,7 +347,6 @@ TEST_F(SessionTest, UnsavedResultsMakeQuittingAsk) {
   ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
   statePlace place{sub + "/zuno.val", sub + "/zuno.val", 0};
   zunoSession z(place, clearedPathFor(place.saveTo));
-  z.useRandom(rng);
   z.useClock(&clock);
   z.loadHistory();
   ASSERT_EQ(std::system(("rm -rf " + sub).c_str()), 0); // the folder is gone: no save can work
@@ -395,19 +393,43 @@ TEST_F(SessionTest, AChangedFileThatCannotBeReadNeverReplacesTheHistory) {
   EXPECT_EQ(z.lineText(panelLine::setAside), "");
 }
 
-// Memory and threads are told apart: a thread that could not be started is
-// not reported as a lack of memory.
 TEST_F(SessionTest, AFailedStepSaysWhatFailedUntilTheNextChange) {
   zunoSession& z = start();
   z.outOfMemory();
   EXPECT_EQ(z.lineText(panelLine::stepFailed), "Out of memory: the last step was not finished");
   z.enterRoll(1);
   EXPECT_EQ(z.lineText(panelLine::stepFailed), "");
-  z.threadFailed(EAGAIN);
-  EXPECT_EQ(z.lineText(panelLine::stepFailed),
-            "Not finished: the last step could not start a thread (Resource temporarily unavailable)");
-  z.enterRoll(2);
-  EXPECT_EQ(z.lineText(panelLine::stepFailed), "");
+}
+
+// Where the system starts no thread (a process limit), the searches go on
+// without the engine's helper, and the panel says so once, until the next change.
+TEST(SessionThreads, ARefusedThreadIsSaidOnceAndTheSearchesGoOn) {
+  if (const std::string why = whyNoThreadlessChild(); !why.empty()) GTEST_SKIP() << why;
+  const int r = withoutThreads([] {
+    char tmpl[] = "/tmp/zuno_threads_XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    const std::string dir = tmpl;
+    int failed = 0;
+    {
+      statePlace place{dir + "/zuno.val", dir + "/zuno.val", 0};
+      zunoSession z(place, "");
+      stepClock clock;
+      z.useClock(&clock);
+      z.loadHistory();
+      for (int i = 0; i < 25; ++i) z.enterRoll(i % 37); // the 25th gives the first search's set back
+      const std::string said = noHelperThreadText(EAGAIN);
+      if (z.lineText(panelLine::stepFailed) != said) failed = 2;
+      else if (z.split() == 0) failed = 3;
+      z.seek();
+      if (!failed && (z.lineText(panelLine::stepFailed) != said || z.split() == 0)) failed = 4;
+      z.enterRoll(3);
+      if (!failed && z.lineText(panelLine::stepFailed) != "") failed = 5; // not said again
+      if (!failed && z.history().size() != 26) failed = 6;
+    }
+    std::system(("rm -rf " + dir).c_str());
+    return failed;
+  });
+  EXPECT_EQ(r, 0) << "1: no folder; 2-5: the panel's line; 6: the history; 100 and up: the child";
 }
 
 TEST_F(SessionTest, ACopyTooLongForTheClipboardSaysSoUntilTheNextChange) {

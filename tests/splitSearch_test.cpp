@@ -1,3 +1,4 @@
+#include "engine/seenSet.h"
 #include "engine/splitSearch.h"
 
 #include <gtest/gtest.h>
