@@ -149,6 +149,7 @@ void zunoWindow::open() {
   wait_for_expose();
   Fl::flush();
   mygl->show();
+  AppGlLoaded();
 }
 
 void zunoWindow::refresh(unsigned what) {

@@ -3,10 +3,14 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
+#include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 
@@ -19,11 +23,59 @@ bool AppOpenDisplay() {
   return true;
 }
 
+namespace {
+bool glSwitchOurs = false; // LP_NUM_THREADS was set here, not by the player
+
+void* waitForGate(void* gate) {
+  char byte;
+  while (read(*static_cast<int*>(gate), &byte, 1) < 0 && errno == EINTR) {
+  }
+  return nullptr;
+}
+
+// True when `n` threads can run at once beside this one: each is started and
+// held until all are, then let go. A limit on processes (RLIMIT_NPROC) or a
+// pids cgroup shows as a start that fails.
+bool threadsCanRun(int n) {
+  int gate[2];
+  if (pipe2(gate, O_CLOEXEC) != 0) return false;
+  pthread_attr_t small;
+  pthread_attr_init(&small);
+  pthread_attr_setstacksize(&small, 64 * 1024); // they only wait
+  std::vector<pthread_t> started;
+  started.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    pthread_t t;
+    if (pthread_create(&t, &small, waitForGate, &gate[0]) != 0) break;
+    started.push_back(t);
+  }
+  pthread_attr_destroy(&small);
+  close(gate[1]); // every read returns: the threads end
+  for (pthread_t t : started) pthread_join(t, nullptr);
+  close(gate[0]);
+  return started.size() == static_cast<size_t>(n);
+}
+} // namespace
+
 void AppFitGlToLimits() {
+  if (std::getenv("LP_NUM_THREADS") != nullptr) return; // the player's own setting stays
   rlimit as{}, data{};
   const bool limited = (getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY) ||
                        (getrlimit(RLIMIT_DATA, &data) == 0 && data.rlim_cur != RLIM_INFINITY);
-  if (limited) setenv("LP_NUM_THREADS", "0", 0);
+  // Mesa 22.3's llvmpipe starts a pool and a rasterizer of a thread per
+  // processor each (at most 32 here), and waits for ever inside the first
+  // draw for threads that never started: all of them must be able to run.
+  const long cpus = std::clamp(sysconf(_SC_NPROCESSORS_ONLN), 1L, 32L);
+  if (limited || !threadsCanRun(static_cast<int>(2 * cpus + 1))) {
+    setenv("LP_NUM_THREADS", "0", 1);
+    glSwitchOurs = true;
+  }
+}
+
+void AppGlLoaded() {
+  // Programs started from here (the browser) find their own limits.
+  if (glSwitchOurs) unsetenv("LP_NUM_THREADS");
+  glSwitchOurs = false;
 }
 
 namespace {

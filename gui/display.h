@@ -6,11 +6,18 @@
 // none; FLTK's own attempt would end the program with a bare "Can't open display".
 bool AppOpenDisplay();
 
-// Under an address-space or data limit (ulimit -v), Mesa's software driver
-// draws on the calling thread: the stacks and memory of its drawing threads
-// can take more than the limit leaves, and the driver then ends the program.
-// To be called before the first GL call; a GL setting of the player's stays.
+// Mesa's software driver draws on the calling thread (LP_NUM_THREADS=0)
+// under an address-space or data limit (ulimit -v), where the stacks and
+// memory of its drawing threads can take more than the limit leaves and the
+// driver then ends the program, and where the threads it starts cannot all
+// run (ulimit -u, a pids cgroup at its limit), where it would wait for them
+// for ever. To be called before the first GL call; a GL setting of the
+// player's stays.
 void AppFitGlToLimits();
+// Once the driver has loaded (it reads its setting then): the setting made
+// by AppFitGlToLimits is taken back, so that programs started from here do
+// not inherit it.
+void AppGlLoaded();
 
 // Each screen's work area as x, y, w, h, four numbers a screen: the screen
 // less the desktop's panels (_NET_WORKAREA) under a window manager that says,
