@@ -25,10 +25,11 @@ void AppGlLoaded();
 std::vector<int> AppWorkAreas();
 
 // The frame the window manager draws around `window` as left, right, top,
-// bottom: what it says for the shown window (_NET_FRAME_EXTENTS), or before it
-// is shown what it would draw (asked with _NET_REQUEST_FRAME_EXTENTS, waiting
-// a moment for the answer); 0s with no window manager.
-std::vector<int> AppFrameExtents(void* window);
+// bottom: for the shown window what it says (_NET_FRAME_EXTENTS), else the
+// frame as drawn; before it is shown what it would draw (asked with
+// _NET_REQUEST_FRAME_EXTENTS, waiting a moment for the answer), 0s and
+// `guessed` true when it gives no answer; 0s with no window manager.
+std::vector<int> AppFrameExtents(void* window, bool* guessed = nullptr);
 
 // False when the address space left under ulimit -v is too small for Mesa's
 // software GL driver to load and run: with a little less than it needs it
