@@ -118,7 +118,8 @@ double zunoWindow::applyScale(double wanted) {
   // The whole frame must fit its screen's work area. FLTK places the window
   // inside the frame (the window manager draws the frame around it), shown or
   // not yet, so the title bar is above and left of that place.
-  const std::vector<int> frame = AppFrameExtents(this); // left, right, top, bottom
+  wantedScale_ = wanted;
+  const std::vector<int> frame = AppFrameExtents(this, &frameGuessed_); // left, right, top, bottom
   const int frameW = frame[0] + frame[1], frameH = frame[2] + frame[3];
   const int left = x() - frame[0], top = y() - frame[2];
   const std::vector<screenRect> areas = rects(AppWorkAreas());
@@ -146,8 +147,12 @@ void zunoWindow::open() {
   Fl_Double_Window::show();
   AppAllwaysOnTop(this);
   wait_for_expose();
+  // A window manager that did not say what frame it would draw (weston's
+  // XWayland) has drawn it now: the window is fitted again with it.
+  if (frameGuessed_) applyScale(wantedScale_);
   Fl::flush();
   mygl->show();
+  AppGlLoaded();
 }
 
 void zunoWindow::refresh(unsigned what) {

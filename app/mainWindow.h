@@ -100,6 +100,8 @@ private:
   std::string settingsPath_; // "" when there is no per-user folder
   windowSettings saved_;     // as the settings file holds them
   double chosenScale_ = 0, environmentScale_ = 0, desktopScale_ = 0;
+  double wantedScale_ = 1;    // as last asked of applyScale
+  bool frameGuessed_ = false; // the window manager did not say what frame it draws
 
   keyReader keys_;
 };

@@ -19,6 +19,7 @@
 #include "state/clearedFile.h"
 #include "state/filesystem.h"
 #include "state/instanceLock.h"
+#include "state/lastSave.h"
 #include "state/windowSettings.h"
 
 namespace {
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
   if (!settingsPath.empty()) removeOwnTemporaries(settingsPath);
 
   static zunoSession session(place, clearedPathFor(place.saveTo));
+  static lastSave lastCopy; // for an end that the event loop cannot make
+  session.keepLastSaveIn(&lastCopy);
   if (lock.state == instanceLock::none && lock.error) session.notLockedBecause(lock.error);
   session.loadHistory();
 
@@ -78,7 +81,7 @@ int main(int argc, char** argv) {
   window.keepSettingsIn(settingsPath, scaleFromText(std::getenv("ZUNO_SCALE")),
                         desktopScale(AppXftDpi().c_str(), std::getenv("GDK_SCALE")));
   // Whatever ends the program from now on, what can be saved is.
-  AppOnEnd([] { window.finishBeforeExit(); });
+  AppOnEnd([] { window.finishBeforeExit(); }, [] { return lastCopy.writeNow() != lastSave::busy; });
   window.open();
   writeLockNote(lock, std::to_string(AppWindowId(&window)));
   return Fl::run();

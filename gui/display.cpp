@@ -3,10 +3,14 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
+#include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 
@@ -19,11 +23,59 @@ bool AppOpenDisplay() {
   return true;
 }
 
+namespace {
+bool glSwitchOurs = false; // LP_NUM_THREADS was set here, not by the player
+
+void* waitForGate(void* gate) {
+  char byte;
+  while (read(*static_cast<int*>(gate), &byte, 1) < 0 && errno == EINTR) {
+  }
+  return nullptr;
+}
+
+// True when `n` threads can run at once beside this one: each is started and
+// held until all are, then let go. A limit on processes (RLIMIT_NPROC) or a
+// pids cgroup shows as a start that fails.
+bool threadsCanRun(int n) {
+  int gate[2];
+  if (pipe2(gate, O_CLOEXEC) != 0) return false;
+  pthread_attr_t small;
+  pthread_attr_init(&small);
+  pthread_attr_setstacksize(&small, 64 * 1024); // they only wait
+  std::vector<pthread_t> started;
+  started.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    pthread_t t;
+    if (pthread_create(&t, &small, waitForGate, &gate[0]) != 0) break;
+    started.push_back(t);
+  }
+  pthread_attr_destroy(&small);
+  close(gate[1]); // every read returns: the threads end
+  for (pthread_t t : started) pthread_join(t, nullptr);
+  close(gate[0]);
+  return started.size() == static_cast<size_t>(n);
+}
+} // namespace
+
 void AppFitGlToLimits() {
+  if (std::getenv("LP_NUM_THREADS") != nullptr) return; // the player's own setting stays
   rlimit as{}, data{};
   const bool limited = (getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY) ||
                        (getrlimit(RLIMIT_DATA, &data) == 0 && data.rlim_cur != RLIM_INFINITY);
-  if (limited) setenv("LP_NUM_THREADS", "0", 0);
+  // Mesa 22.3's llvmpipe starts a pool and a rasterizer of a thread per
+  // processor each (at most 32 here), and waits for ever inside the first
+  // draw for threads that never started: all of them must be able to run.
+  const long cpus = std::clamp(sysconf(_SC_NPROCESSORS_ONLN), 1L, 32L);
+  if (limited || !threadsCanRun(static_cast<int>(2 * cpus + 1))) {
+    setenv("LP_NUM_THREADS", "0", 1);
+    glSwitchOurs = true;
+  }
+}
+
+void AppGlLoaded() {
+  // Programs started from here (the browser) find their own limits.
+  if (glSwitchOurs) unsetenv("LP_NUM_THREADS");
+  glSwitchOurs = false;
 }
 
 namespace {
@@ -71,17 +123,56 @@ std::vector<int> AppWorkAreas() {
   return areas;
 }
 
-std::vector<int> AppFrameExtents(void* window) {
+namespace {
+// The frame around the shown window `w` as drawn: the window manager's window
+// that holds it (the child of the root it is in) less `w`, both cut to the
+// root window, since a frame's shadows may reach beyond the screen's edges.
+std::vector<int> drawnFrame(Display* d, Window w) {
+  std::vector<int> frame{0, 0, 0, 0};
+  const Window root = DefaultRootWindow(d);
+  Window top = w;
+  for (;;) {
+    Window rootOf = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, top, &rootOf, &parent, &children, &count)) return frame;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) break;
+    top = parent;
+  }
+  const auto onScreen = [&](Window of, long box[4]) { // left, top, right, bottom
+    XWindowAttributes a{};
+    Window child = 0;
+    int x = 0, y = 0;
+    if (!XGetWindowAttributes(d, of, &a) || !XTranslateCoordinates(d, of, root, 0, 0, &x, &y, &child)) return false;
+    box[0] = std::max(x, 0), box[1] = std::max(y, 0);
+    box[2] = std::min<long>(x + a.width, DisplayWidth(d, DefaultScreen(d)));
+    box[3] = std::min<long>(y + a.height, DisplayHeight(d, DefaultScreen(d)));
+    return true;
+  };
+  long outer[4], inner[4];
+  if (top == w || !onScreen(top, outer) || !onScreen(w, inner)) return frame;
+  const long sides[4] = {inner[0] - outer[0], outer[2] - inner[2], inner[1] - outer[1], outer[3] - inner[3]};
+  for (int i = 0; i < 4; ++i) frame[i] = static_cast<int>(std::clamp<long>(sides[i], 0, 1000));
+  return frame;
+}
+} // namespace
+
+std::vector<int> AppFrameExtents(void* window, bool* guessed) {
   auto* win = static_cast<Fl_Window*>(window);
   Display* d = fl_display;
   std::vector<int> frame{0, 0, 0, 0};
+  if (guessed) *guessed = false;
   if (!windowManagerRuns(d)) return frame;
   const auto take = [&](const std::vector<long>& got) {
     if (got.size() != 4) return false;
     for (int i = 0; i < 4; ++i) frame[i] = static_cast<int>(std::clamp<long>(got[i], 0, 1000));
     return true;
   };
-  if (win->shown() && take(cardinals(d, fl_xid(win), "_NET_FRAME_EXTENTS"))) return frame;
+  if (win->shown()) {
+    // Weston's XWayland window manager says nothing of its frames: the one it drew.
+    if (!take(cardinals(d, fl_xid(win), "_NET_FRAME_EXTENTS"))) frame = drawnFrame(d, fl_xid(win));
+    return frame;
+  }
   // Not shown yet: a window manager that supports it says on a window of ours
   // what frame it would give; a short wait, for one that does not answer.
   const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
@@ -105,7 +196,7 @@ std::vector<int> AppFrameExtents(void* window) {
     poll(&p, 1, static_cast<int>(left));
     XEventsQueued(d, QueuedAfterReading);
   }
-  take(cardinals(d, probe, "_NET_FRAME_EXTENTS"));
+  if (!take(cardinals(d, probe, "_NET_FRAME_EXTENTS")) && guessed) *guessed = true;
   XDestroyWindow(d, probe);
   XFlush(d);
   return frame;

@@ -8,5 +8,11 @@
 // and then with status 1. SIGPIPE is ignored, so a write to a closed pipe or
 // socket fails (EPIPE) instead of ending the program. A signal ignored when
 // the program started (nohup's SIGHUP, SIGINT in a background job) stays so.
+// When the event loop has not ended the program kEndGrace seconds after such
+// a signal (its thread is stuck, in a GL driver say), `lastSave` is run from
+// a signal handler, so it must be async-signal-safe (lastSave.h); it returns
+// false to be run again a moment later. Then the program ends by the signal,
+// whatever that save does after kLastSaveLimit more seconds.
 // REQUIRES: the display is open.
-void AppOnEnd(void (*finish)());
+constexpr unsigned kEndGrace = 2, kLastSaveLimit = 5;
+void AppOnEnd(void (*finish)(), bool (*lastSave)());

@@ -4,7 +4,7 @@
 # the installed files, the Debian package installed and run as an ordinary
 # user, and as root its build in a clean Debian 12 chroot); then the unit tests
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, and the seen
-# set's tests under ThreadSanitizer;
+# set's and the last save's tests under ThreadSanitizer;
 # last the paste parser, loader, reload and undo steps under libFuzzer (clang),
 # 40 seconds each. Exits non-zero on any failure.
 set -euo pipefail
@@ -23,11 +23,12 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZUNO_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit
 
-# The seen set grows and hands memory back on the engine's helper threads:
+# The seen set grows and hands memory back on the engine's helper threads,
+# and the last save's copy is renewed while another thread may write it:
 # their tests under ThreadSanitizer.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DZUNO_TSAN=ON >/dev/null
-cmake --build build-tsan -j"$jobs" --target seenSet_test splitEngine_test
-ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(seenSet|splitEngine)_test\.'
+cmake --build build-tsan -j"$jobs" --target seenSet_test splitEngine_test lastSave_test
+ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(seenSet|splitEngine|lastSave)_test\.'
 
 # Coverage-guided fuzzing, in a clang build of its own; a crash or failed check
 # fails the run and keeps its input in build-fuzz/fuzz/crashes.

@@ -54,6 +54,9 @@ public:
   // Reads the memory limits a paste is checked against (null: the process's
   // own), so tests decide them.
   void useLimits(memoryLimits (*limits)()) { limits_ = limits ? limits : currentLimits; }
+  // Keeps a copy of every save in `copy`, for the last save a signal handler
+  // makes when this program cannot (lastSave.h).
+  void keepLastSaveIn(lastSave* copy) { stateAt.keepLastSaveIn(copy); }
   // Runs once a search has started, before its long run: the window paints
   // the state it starts from (the arrows active again).
   void onSearchStart(std::function<void()> paint) { searchStarts_ = std::move(paint); }

@@ -152,8 +152,7 @@ int makeFolders(const std::string& dir) {
   return 0;
 }
 
-namespace {
-fileId idOf(const struct stat& st) {
+fileId idOfStat(const struct stat& st) {
   fileId id;
   id.exists = true;
   id.dev = st.st_dev;
@@ -162,11 +161,10 @@ fileId idOf(const struct stat& st) {
   id.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return id;
 }
-} // namespace
 
 fileId identify(const std::string& path) {
   struct stat st;
-  return statOf(path, st, true) == 0 ? idOf(st) : fileId{};
+  return statOf(path, st, true) == 0 ? idOfStat(st) : fileId{};
 }
 
 namespace {
@@ -185,7 +183,7 @@ int readFile(const std::string& path, std::vector<unsigned char>& out, fileId* i
     sysCalls.close(fd);
     return statErr ? statErr : S_ISREG(st.st_mode) ? EFBIG : EINVAL;
   }
-  if (id) *id = idOf(st);
+  if (id) *id = idOfStat(st);
   int err = 0;
   const size_t start = out.size();
   size_t have = start;
@@ -245,7 +243,7 @@ int writeAndSync(int fd, const std::vector<unsigned char>& bytes, fileId* id = n
   if (!err && retried([&] { return sysCalls.fsync(fd); }) != 0) err = errno;
   struct stat st;
   // Unknown only makes the next save read the file again.
-  if (!err && id) *id = retried([&] { return sysCalls.fstat(fd, &st); }) == 0 ? idOf(st) : fileId{};
+  if (!err && id) *id = retried([&] { return sysCalls.fstat(fd, &st); }) == 0 ? idOfStat(st) : fileId{};
   const int closeErr = closeFile(fd);
   return err ? err : closeErr;
 }

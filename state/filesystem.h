@@ -104,6 +104,8 @@ struct fileId {
   }
   bool operator!=(const fileId& o) const { return !(*this == o); }
 };
+// The identity of the file `st` describes.
+fileId idOfStat(const struct stat& st);
 // The identity of what `path` leads to (links followed); `exists` is false
 // when nothing is there.
 fileId identify(const std::string& path);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "state/filesystem.h"
+#include "state/lastSave.h"
 
 bool decodeRolls(const std::vector<unsigned char>& bytes, std::vector<int>& rolls) {
   size_t n = rolls.size();
@@ -165,8 +166,11 @@ setAsideResult stateStore::keepOldFile() {
 int stateStore::write(const std::vector<int>& rolls) {
   if (place_.saveTo.empty()) return place_.error ? place_.error : ENOENT;
   fileId written;
+  const std::vector<unsigned char> bytes = encodeRolls(rolls);
+  if (lastSave_) lastSave_->expect(place_.saveTo, bytes, known_);
   // The permission bits of a file kept aside unread are not the new one's.
-  const int err = writeFileAtomically(place_.saveTo, encodeRolls(rolls), &written, !replacesUnreadable_);
+  const int err = writeFileAtomically(place_.saveTo, bytes, &written, !replacesUnreadable_);
+  if (lastSave_) lastSave_->saved(written.exists || !err);
   if (written.exists || !err) replacesUnreadable_ = false;
   if (!err) {
     known_ = written; // unknown (its fstat failed) only means the next save reads it again

@@ -8,6 +8,8 @@
 #include "state/filesystem.h"
 #include "state/history.h"
 
+class lastSave;
+
 // Appends to `rolls` the bytes that are wheel numbers (each read as a signed
 // 8-bit value, 0..36) and skips the others, since a roll is later used as a bit
 // index into a 37-bit set. True when a byte was skipped.
@@ -98,6 +100,10 @@ public:
   // disk, else an errno value (the edits noted stay unsaved for the next save).
   int write(const std::vector<int>& rolls);
 
+  // Every write from now on is first copied to `copy` (null: none), for a
+  // last save made from a signal handler.
+  void keepLastSaveIn(lastSave* copy) { lastSave_ = copy; }
+
   // True while edits are not safely on disk; what they are, as one edit.
   bool unsaved() const { return !isNoEdit(unsaved_) || !isNoEdit(undurable_); }
   historyEdit unsavedEdit() const { return composeEdits(undurable_, unsaved_); }
@@ -116,4 +122,5 @@ private:
   fileId known_;         // the file at saveTo as last read or written
   historyEdit unsaved_;  // every edit since then, as one
   historyEdit undurable_; // edits in the file that a crash may still undo (its folder not synced)
+  lastSave* lastSave_ = nullptr;
 };

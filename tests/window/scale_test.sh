@@ -223,6 +223,36 @@ settled "$W"
 expect_eq "$(geometry "$W")" "$before" "Ctrl+plus does not grow it past the screen"
 quit
 
+# --- weston's XWayland (a Wayland desktop): no work area, and no word of the
+# frame its window manager draws until it has drawn it. ZUNO_SCALE=2 on its
+# 1024 x 540 screen: 1.25 would put the bottom row under the screen's edge
+# once the title bar is above it.
+if command -v weston >/dev/null && [[ -x /usr/bin/Xwayland ]]; then
+  run=$(mktemp -d); on_exit 'rm -rf "$run"' # 0700, as XDG_RUNTIME_DIR must be
+  XDG_RUNTIME_DIR=$run weston --backend=x11-backend.so --xwayland --socket=zuno-test --width=1024 --height=540 \
+    --scale=2 --use-pixman --log="$run/log" >/dev/null 2>&1 &
+  track $!
+  xwayland() { grep -o 'xserver listening on display :[0-9]*' "$run/log" | tail -1 | cut -d' ' -f5; }
+  if wait_for xwayland; then
+    host=$DISPLAY; DISPLAY=$(xwayland)
+    rm -f "$settings"
+    launch ZUNO_SCALE=2
+    expect_eq "$(xprop -root _NET_WORKAREA 2>&1)" "_NET_WORKAREA:  not found." "weston's XWayland publishes no work area"
+    read -r x y w h <<<"$(geometry "$W")"
+    ((x >= 0 && y >= 0 && x + w <= 1024 && y + h <= 540)) &&
+      ok "ZUNO_SCALE=2: the window is within weston's 1024 x 540 screen ($x, $y, $w x $h)" ||
+      fail "ZUNO_SCALE=2: the window is at $x $y $w $h on weston's 1024 x 540 screen"
+    expect_eq "$w $h" "420 409" "at 1, the largest quarter that fits below the title bar"
+    kill -TERM $ZP; st=0; wait_exit $ZP || st=$?
+    expect_eq "$st" 143 "SIGTERM ends it under weston"
+    DISPLAY=$host
+  else
+    fail "weston did not start its XWayland: $(tail -3 "$run/log")"
+  fi
+else
+  echo "skip - weston and Xwayland are not installed"
+fi
+
 # --- a malformed settings file: the defaults (a first start's place, the desktop's scale)
 for bad in 'position 300 200\nscale banana\n' 'position 300\n' '\x00\x01\x02garbage'; do
   printf "$bad" >"$settings"
