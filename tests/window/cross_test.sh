@@ -90,7 +90,7 @@ for a in "${arches[@]}"; do
     else
       fail "$a: dpkg-buildpackage -a $a -Pcross:"; tail -20 "$croot$dir/build.log"; continue
     fi
-    obj=$(in_root dpkg-architecture -a"$a" -qDEB_HOST_GNU_TYPE)
+    obj=$(in_root dpkg-architecture -a"$a" -qDEB_HOST_GNU_TYPE 2>/dev/null)
     rc=0; as_builder ctest --test-dir "$src/obj-$obj" -j"$jobs" -L unit --output-on-failure \
       >"$croot$dir/test.log" 2>&1 || rc=$?
     totals=$(unit_totals "$croot$dir/test.log")
@@ -100,7 +100,7 @@ for a in "${arches[@]}"; do
       fail "$a: the unit tests: $totals"; grep -E '\(Failed\)|\(Timeout\)|Not Run' "$croot$dir/test.log" | head -20
     fi
   else
-    emulator=/usr/bin/qemu-$(in_root dpkg-architecture -a"$a" -qDEB_HOST_GNU_CPU)-static
+    emulator=/usr/bin/qemu-$(in_root dpkg-architecture -a"$a" -qDEB_HOST_GNU_CPU 2>/dev/null)-static
     rc=0; as_builder env CMAKE_CROSSCOMPILING_EMULATOR="$emulator" "${build[@]}" \
       >"$croot$dir/build.log" 2>&1 || rc=$?
     totals=$(unit_totals "$croot$dir/build.log")
