@@ -55,6 +55,7 @@ cross_lintian() {
   rest=$(grep -v '^W: zuno: initial-upload-closes-no-bugs ' <<<"$out" || true)
   [[ $rc -eq 0 && -z "$rest" ]] && ok "$1: lintian --pedantic -I: nothing but initial-upload-closes-no-bugs" \
     || fail "$1: lintian: $out"
+  sed 's/^/     /' <<<"$out"
 }
 
 # unit_totals LOG: ctest's totals line in LOG ("100% tests passed, 0 tests failed out of N").

@@ -127,6 +127,7 @@ rest=$(grep -v '^W: zuno: initial-upload-closes-no-bugs ' <<<"$out" || true)
 [[ $rc -eq 0 && -z "$rest" ]] &&
   ok "lintian --pedantic -I on the source and binaries: nothing but initial-upload-closes-no-bugs" \
   || fail "lintian: $out"
+sed 's/^/     /' <<<"$out"
 
 fields=$(dpkg-deb -f "$tmp/a/$deb" Section Recommends Maintainer)
 expect_eq "$fields" "Section: games
