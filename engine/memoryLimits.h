@@ -4,24 +4,27 @@
 #include <string>
 
 // The room the memory this process may still take is bounded by, in bytes.
+// Sizes the system reports are 64-bit wherever the program runs: a 32-bit
+// size_t would wrap a machine's memory or a cgroup's limit of 4 GiB and more.
+// They become size_t only once bounded by a size the process can hold.
 struct memoryLimits {
-  static constexpr size_t kNone = SIZE_MAX; // no bound of that kind
+  static constexpr uint64_t kNone = UINT64_MAX; // no bound of that kind
 
-  size_t physical = kNone;     // the machine's memory
-  size_t addressSpace = kNone; // RLIMIT_AS less the address space mapped already
-  size_t data = kNone;         // RLIMIT_DATA less the data mapped already
+  uint64_t physical = kNone;     // the machine's memory
+  uint64_t addressSpace = kNone; // RLIMIT_AS less the address space mapped already
+  uint64_t data = kNone;         // RLIMIT_DATA less the data mapped already
   // The tightest of the cgroup limits over the process's groups and those
   // above them: memory.max less memory.current (v2), memory.limit_in_bytes
   // less memory.usage_in_bytes (v1).
-  size_t cgroup = kNone;
+  uint64_t cgroup = kNone;
 };
 
 // Which bound leaves the least room, when that is less than `bytes`; none
 // when every bound leaves that much.
 enum class memoryBound { none, physical, addressSpace, data, cgroup };
-memoryBound tightestBelow(const memoryLimits& m, size_t bytes);
+memoryBound tightestBelow(const memoryLimits& m, uint64_t bytes);
 // The room that bound leaves (kNone for none).
-size_t roomOf(const memoryLimits& m, memoryBound bound);
+uint64_t roomOf(const memoryLimits& m, memoryBound bound);
 
 // The size to grow a buffer of `capacity` bytes to, to hold `needed` bytes
 // (at most `most`, itself at least `needed`): twice its capacity where the
@@ -53,9 +56,9 @@ std::string cgroupV1MemoryPathOf(const std::string& procSelfCgroup);
 // The least room under the limits of the group `path` and each group above
 // it, in the hierarchy mounted at `mount`, whose limit and usage files are
 // `limitFile` and `usageFile`; kNone when none is limited.
-size_t cgroupRoom(const std::string& mount, const std::string& path, const char* limitFile,
+uint64_t cgroupRoom(const std::string& mount, const std::string& path, const char* limitFile,
                   const char* usageFile);
 
 // The bytes a memory.max or memory.current file says, or kNone for "max" and
 // anything unreadable.
-size_t memoryFileOf(const std::string& text);
+uint64_t memoryFileOf(const std::string& text);

@@ -169,7 +169,7 @@ memoryLimits roomy() { return {}; }
 // Checked twice: before the text (and the files it names) is read, with the
 // most its results could take, and before the results read are applied.
 TEST_F(SessionMemory, APasteIsCheckedAgainstEveryLimitFirst) {
-  constexpr size_t MB = 1000000, none = memoryLimits::kNone; // as the panel counts them
+  constexpr uint64_t MB = 1000000, none = memoryLimits::kNone; // as the panel counts them
   struct Case {
     memoryLimits (*limits)();
     const char* said; // "" when the paste is taken

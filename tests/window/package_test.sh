@@ -6,9 +6,11 @@
 # twice, in two folders, and must be identical; they are checked with lintian,
 # blhc and hardening-check, unpacked into a folder and run from there. As root,
 # the source package is also built, tests included, in a minimal Debian 12
-# chroot that has only what its Build-Depends bring, then installed there and
-# run by root and by a user. Only on a machine that is thrown away afterwards
-# (CI=true) is the package also installed with apt-get, run, and purged.
+# chroot that has only what its Build-Depends bring, as a build daemon builds a
+# binNMU, then installed there and run by root and by a user; and there it is
+# cross-built, tests included, for i386, s390x and arm64, whose unit tests run
+# natively or under qemu (cross_test.sh). Only on a machine that is thrown away
+# afterwards (CI=true) is the package also installed with apt-get, run, and purged.
 # Usage: package_test.sh JOBS (run from the source tree)
 source "$(dirname "$0")/lib.sh"
 JOBS=${1:-2}
@@ -125,6 +127,7 @@ rest=$(grep -v '^W: zuno: initial-upload-closes-no-bugs ' <<<"$out" || true)
 [[ $rc -eq 0 && -z "$rest" ]] &&
   ok "lintian --pedantic -I on the source and binaries: nothing but initial-upload-closes-no-bugs" \
   || fail "lintian: $out"
+sed 's/^/     /' <<<"$out"
 
 fields=$(dpkg-deb -f "$tmp/a/$deb" Section Recommends Maintainer)
 expect_eq "$fields" "Section: games
@@ -199,11 +202,34 @@ kill $ZP; wait_exit $ZP || true
 out=$(ZUNO=$zuno bash "$tree/debian/tests/window" 2>&1) && ok "the autopkgtest window test passes on it" \
   || fail "debian/tests/window: $out"
 
+# --- the release check (scripts/release-check.sh): this tree is a release of
+# its maintainer's, and a build daemon's binNMU of it is not one. The check
+# runs before a release, never in a package build.
+out=$(bash "$tree/scripts/release-check.sh" "$tree" 2>&1) && ok "the release check passes on this tree" \
+  || fail "the release check: $out"
+# binnmu_entry ARCH: the changelog entry sbuild puts before the others for a
+# binNMU, dated a day after the newest one.
+binnmu_entry() {
+  local date
+  date=$(date -u -R -d "@$(($(dpkg-parsechangelog -l "$tree/debian/changelog" -S Timestamp) + 86400))")
+  printf '%s\n' "zuno ($version+b1) unstable; urgency=low, binary-only=yes" "" \
+    "  * Binary-only non-maintainer upload for $1; no source changes." "  * Rebuild against new libraries." "" \
+    " -- $1 Build Daemon (x86-01) <buildd_$1-x86-01@buildd.invalid>  $date" ""
+}
+mkdir -p "$tmp/binnmu/debian"
+cp "$tree/CMakeLists.txt" "$tmp/binnmu/"; cp "$tree/debian/control" "$tmp/binnmu/debian/"
+{ binnmu_entry "$arch"; cat "$tree/debian/changelog"; } >"$tmp/binnmu/debian/changelog"
+out=$(bash "$tree/scripts/release-check.sh" "$tmp/binnmu" 2>&1) && fail "the release check passes a binNMU: $out" ||
+  { [[ $out == *"FAIL - the newest changelog entry is binary-only"* ]] &&
+      ok "the release check refuses a binNMU entry" || fail "the release check on a binNMU: $out"; }
+
 # --- the source package in a clean Debian 12 chroot: debootstrap's minimal
 # system from the machine's own apt source, then exactly what apt-get build-dep
 # installs for the tree, then dpkg-buildpackage as an ordinary user there, tests
 # included, so that a tool the build or its tests use but Build-Depends does not
-# name fails here. Nothing is kept from one run to the next.
+# name fails here; as a build daemon makes a binNMU (its entry first in the
+# changelog, signed by it, binary packages only), which must build as any
+# upload does. Nothing is kept from one run to the next.
 
 # debian_uri SUITE: the first apt source configured for SUITE's main component
 # (one-line sources.list entries, then deb822 .sources files).
@@ -263,6 +289,8 @@ clean_chroot_build() {
   dpkg-source -x "$tmp/a/zuno_$version.dsc" "$croot$src" >>"$tmp/chroot.log" 2>&1 &&
     cp "$tmp/a/zuno_${version%-*}.orig.tar.xz" "$croot/build/" ||
     { fail "dpkg-source -x: $(tail -5 "$tmp/chroot.log")"; return; }
+  cp "$tmp/binnmu/debian/changelog" "$croot$src/debian/changelog"
+  local bindeb=zuno_${version}+b1_$arch.deb
   t0=$SECONDS
   if ! in_root sh -c "apt-get update -qq && apt-get build-dep -y -qq -o APT::Install-Recommends=false $src" \
        >>"$tmp/chroot.log" 2>&1; then
@@ -274,22 +302,25 @@ clean_chroot_build() {
   in_root chown -R builder:builder /build
   t0=$SECONDS
   if chroot --userspec="$uid:$uid" "$croot" env -i HOME=/home/builder PATH=/usr/bin:/bin LANG=C.UTF-8 \
-       DEB_BUILD_OPTIONS="parallel=$JOBS" sh -c "cd $src && dpkg-buildpackage -us -uc" >"$tmp/chroot-build.log" 2>&1 &&
-     [[ -f $croot/build/$deb ]]; then
+       DEB_BUILD_OPTIONS="parallel=$JOBS" sh -c "cd $src && dpkg-buildpackage -us -uc -B" >"$tmp/chroot-build.log" 2>&1 &&
+     [[ -f $croot/build/$bindeb ]]; then
     took+=("build and unit tests $((SECONDS - t0)) s")
-    ok "dpkg-buildpackage in the clean chroot, as a user, with the unit tests"
+    ok "a build daemon's binNMU ($version+b1) builds in the clean chroot, as a user, with the unit tests"
   else
     fail "dpkg-buildpackage in the clean chroot:"; tail -30 "$tmp/chroot-build.log"; return
   fi
 
-  expect_eq "$(needed_libs "$croot/build/$deb" | tr '\n' ' ')" "$(needed_libs "$tmp/a/$deb" | tr '\n' ' ')" \
+  grep -qE '^100% tests passed, 0 tests failed out of [0-9]+$' "$tmp/chroot-build.log" &&
+    ok "its unit tests ran: $(grep -E '^100% tests passed' "$tmp/chroot-build.log")" ||
+    fail "no unit test totals in the clean chroot's build"
+  expect_eq "$(needed_libs "$croot/build/$bindeb" | tr '\n' ' ')" "$(needed_libs "$tmp/a/$deb" | tr '\n' ' ')" \
     "the program needs the same libraries built in the clean chroot as built here"
-  expect_eq "$(depends_names "$croot/build/$deb" | tr '\n' ' ')" "$(depends_names "$tmp/a/$deb" | tr '\n' ' ')" \
+  expect_eq "$(depends_names "$croot/build/$bindeb" | tr '\n' ' ')" "$(depends_names "$tmp/a/$deb" | tr '\n' ' ')" \
     "and the package depends on the same packages"
 
   # Installed there, with an X server and the tools to drive it; then run by
   # root and by a user, and /usr compared before and after.
-  if ! in_root apt-get install -y -qq -o APT::Install-Recommends=false "/build/$deb" xvfb xdotool xclip \
+  if ! in_root apt-get install -y -qq -o APT::Install-Recommends=false "/build/$bindeb" xvfb xdotool xclip \
        >>"$tmp/chroot.log" 2>&1; then
     fail "apt-get install in the clean chroot: $(tail -5 "$tmp/chroot.log")"; return
   fi
@@ -309,6 +340,16 @@ clean_chroot_build() {
   after=$(cd "$croot/usr" && find . -printf '%y %m %s %T@ %p\n' | sort)
   expect_eq "$(diff <(echo "$before") <(echo "$after") | grep '^[<>]' || true)" "" \
     "nothing under /usr written by the installed program, run as root and as a user"
+
+  # The other architectures, in the same chroot (its index and packages).
+  t0=$SECONDS
+  if out=$(bash "$tree/tests/window/cross_test.sh" "$croot" "$tmp/a/zuno_$version.dsc" "$JOBS" i386 s390x arm64 2>&1); then
+    ok "cross-built for i386, s390x and arm64 with -Pcross, tests built, and their unit tests pass"
+  else
+    fail "the cross builds:"
+  fi
+  grep -v '^[0-9]* passed, [0-9]* failed$' <<<"$out" | sed 's/^/     /' || true
+  took+=("cross builds $((SECONDS - t0)) s")
   echo "     the clean chroot took $((SECONDS - start)) s: ${took[*]}"
 }
 
