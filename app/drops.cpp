@@ -16,21 +16,26 @@ namespace {
 bool transferring = false;
 bool cancelRequested = false;
 
-// The gui's reader on the transfer's own clock.
+// The gui's reader on the session's clock, each reading a fresh one. It is
+// made to look again every kLookMs, so that a stop of the program is measured.
 struct watchedTime : transferTime {
-  explicit watchedTime(transferWatch& w) : watch(w) {}
-  long long leftMs() const override { return watch.leftMs(); }
-  void heard() override { watch.heard(); }
+  watchedTime(transferWatch& w, msClock& c) : watch(w), clock(c) {}
+  long long leftMs() const override {
+    const long long left = watch.leftMs(clock.freshMs());
+    return left < kLookMs ? left : kLookMs;
+  }
+  void heard() override { watch.heard(clock.freshMs()); }
   transferWatch& watch;
+  msClock& clock;
 };
 
-transferEnd ending(selectionText got, const transferWatch& watch) {
+transferEnd ending(selectionText got, const transferWatch& watch, long long nowMs) {
   switch (got) {
   case selectionText::whole: return transferEnd::whole;
   case selectionText::none: return transferEnd::noText;
   case selectionText::tooLong: return transferEnd::tooLong;
   case selectionText::noMemory: return transferEnd::noMemory;
-  case selectionText::timeUp: return watch.overdue();
+  case selectionText::timeUp: return watch.overdue(nowMs);
   case selectionText::cancelled: return transferEnd::cancelled;
   }
   return transferEnd::noText;
@@ -81,12 +86,13 @@ void zunoWindow::paste() {
 // pasted; or why nothing was.
 void zunoWindow::pasteSelection(const char* selection, unsigned long time) {
   std::string text;
-  transferWatch watch;
-  watchedTime limit(watch);
+  msClock& clock = session_.clock();
+  transferWatch watch(clock.freshMs());
+  watchedTime limit(watch, clock);
   transferring = true;
   cancelRequested = false;
-  const transferEnd got =
-      ending(AppSelectionText(selection, time, kMaxInputBytes, text, limit, cancelRequested), watch);
+  const selectionText read = AppSelectionText(selection, time, kMaxInputBytes, text, limit, cancelRequested);
+  const transferEnd got = ending(read, watch, clock.freshMs());
   transferring = false;
   if (got == transferEnd::whole) act([&] { return session_.paste(text.data(), text.size()); });
   else act([&] { return session_.notPasted(got, time != CurrentTime); });

@@ -161,7 +161,7 @@ void zunoWindow::refresh(unsigned what) {
     setTyping();
     // One pause at a time, timed from the last digit.
     Fl::remove_timeout(pauseEnds, this);
-    if (session_.waitingDigit() >= 0) Fl::add_timeout(zunoSession::kPause, pauseEnds, this);
+    if (session_.waitingDigit() >= 0) Fl::add_timeout(session_.pauseLeft(), pauseEnds, this);
   }
 }
 

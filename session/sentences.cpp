@@ -102,6 +102,8 @@ std::string pasteProblemText(const pasteProblem& p) {
   case pasteProblem::noResults: return "no results in the text";
   case pasteProblem::tooManyFiles: return "more than " + std::to_string(kMaxDroppedFiles) + " files at once";
   case pasteProblem::nulInName: return file + "%00 in a file name";
+  case pasteProblem::rawNulInName: return file + "a NUL byte in a file name";
+  case pasteProblem::fileMissing: return file + "file is missing";
   case pasteProblem::tooLarge: return "the text is " + largerThanLimit();
   case pasteProblem::filesTooLarge: return file + "the files together are " + largerThanLimit();
   case pasteProblem::unreadable: return file + failureText(p.err);
@@ -273,6 +275,9 @@ std::string notTransferredText(transferEnd why, bool drop) {
   case transferEnd::tooSlow:
     return "the other program took too long (more than " + std::to_string(kTransferLimitMs / 1000) + " s)";
   case transferEnd::cancelled: return std::string("the ") + (drop ? "drop" : "paste") + " was cancelled (Escape)";
+  case transferEnd::selfStopped:
+    return std::string("this program was stopped (suspended) during the ") + (drop ? "drop" : "paste") +
+           ", and it ran out of time";
   }
   return std::string("the ") + (drop ? "drop" : "clipboard") + " holds no text";
 }

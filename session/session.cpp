@@ -39,6 +39,7 @@ unsigned zunoSession::typeDigit(int d) {
   if (d < 0 || d > 9) return showNothing;
   int rolls[2];
   const int n = typing_.digit(d, rolls);
+  if (typing_.waiting() >= 0) typedAtMs_ = clock().freshMs();
   unsigned what = showTyping; // a digit waits now, or no longer
   for (int i = 0; i < n; ++i) {
     unsigned changed = 0;
@@ -49,7 +50,16 @@ unsigned zunoSession::typeDigit(int d) {
 }
 
 unsigned zunoSession::typedReturn() { return completeTyping(); }
-unsigned zunoSession::pauseEnded() { return completeTyping(); }
+unsigned zunoSession::pauseEnded() {
+  if (typing_.waiting() < 0) return showNothing;
+  if (clock().freshMs() - typedAtMs_ < kPauseMs) return showTyping; // early: timed again for what is left
+  return completeTyping();
+}
+
+double zunoSession::pauseLeft() {
+  const long long left = kPauseMs - (clock().freshMs() - typedAtMs_);
+  return left > 0 ? static_cast<double>(left) / 1000.0 : 0.0;
+}
 unsigned zunoSession::pressComing() { return completeTyping(); }
 
 unsigned zunoSession::typedBackspace() {

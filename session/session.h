@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/clock.h"
 #include "engine/memoryLimits.h"
 #include "engine/random.h"
 #include "engine/seenSet.h"
@@ -30,7 +31,7 @@ enum shown : unsigned {
   showPanel = 2,  // the status panel's text
   showChart = 4,  // the candles, fitted anew
   showArrows = 8, // the arrows' labels and whether they are active
-  showTyping = 16, // the waiting digit: its button drawn pressed, the pause (kPause) timed anew or no longer
+  showTyping = 16, // the waiting digit: its button drawn pressed, the pause (kPauseMs) timed anew or no longer
 };
 
 // The panel's lines above its text, in the order they are shown. The first
@@ -54,6 +55,9 @@ public:
   // monotonic clock each time), so tests decide both.
   void useRandom(mtBatch& rng) { rng_ = &rng; }
   void useClock(msClock* clock) { clock_ = clock; }
+  // That clock (the program's monotonic one unless a test gave its own): the
+  // typing pause and the transfers are timed on it too.
+  msClock& clock() { return clock_ ? *clock_ : steady_; }
   // Reads the memory limits a paste is checked against (null: the process's
   // own), so tests decide them.
   void useLimits(memoryLimits (*limits)()) { limits_ = limits ? limits : currentLimits; }
@@ -70,13 +74,20 @@ public:
 
   // Typed results. 0 and 4..9 are entered at once; a 1, 2 or 3 waits for a
   // second digit (10..36), its button drawn pressed, until a digit that
-  // cannot follow, Return, a pause of kPause seconds or any other action:
+  // cannot follow, Return, a pause of kPauseMs or any other action:
   // every action of the player enters a waiting digit first, in the order typed.
-  static constexpr double kPause = 0.8;
+  static constexpr long long kPauseMs = 800;
   unsigned typeDigit(int d);             // 0..9
   unsigned typedReturn();                // Return, keypad Enter: the waiting digit alone
   unsigned typedBackspace();             // drops a waiting digit; otherwise "del."
-  unsigned pauseEnded();                 // the pause after a waiting digit
+  // The toolkit's timer for the pause fired. Timers are hints (one can fire
+  // at once after the program was stopped, or after a storm of events): the
+  // digit is entered only once kPauseMs have passed on clock() since it was
+  // typed; otherwise it still waits (showTyping) and the timer is armed
+  // again for pauseLeft().
+  unsigned pauseEnded();
+  // Seconds until the pause of the waiting digit is over, on clock().
+  double pauseLeft();
   unsigned pressComing();                // a click's press, or a step of the window's own
   int waitingDigit() const { return typing_.waiting(); } // 1..3, or -1
   // Whether a key of that action acts now, from what the session shows: the
@@ -203,6 +214,7 @@ private:
   seenSet conjseen;         // splits judged since the history last changed
   std::vector<bool> hits_;
   typedRolls typing_;
+  long long typedAtMs_ = 0; // when the waiting digit was typed, on clock()
 
   bool arrowsActive_ = false, middleActive_ = true;
   std::string panelBody_;
@@ -210,6 +222,7 @@ private:
 
   mtBatch* rng_;
   msClock* clock_ = nullptr;
+  steadyMsClock steady_;
   memoryLimits (*limits_)() = currentLimits;
   std::function<void()> searchStarts_;
 };

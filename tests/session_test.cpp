@@ -25,6 +25,7 @@ namespace {
 class stepClock : public msClock {
 public:
   long long read(long long&) override { return now_ += 25; }
+  void pass(long long ms) { now_ += ms; } // time goes by with no reading
 
 private:
   long long now_ = 0;
@@ -126,7 +127,7 @@ TEST_F(SessionTest, DelOnAnEmptyHistoryDoesNothingWhileClearStillSaves) {
 // Undo and redo walk back and forth over every kind of change, and the
 // panel's first line says what each did until the next change.
 // Typed digits, as the player types them: a digit, R for Return, P for the
-// pause, B for Backspace, C for a click's press on anything (the typed results
+// pause (its time passes and its timer fires), B for Backspace, C for a click's press on anything (the typed results
 // come before what it does), U for Ctrl+Z.
 TEST_F(SessionTest, TypedDigitsGiveTheResultsThePlayerMeant) {
   struct Case {
@@ -151,7 +152,7 @@ TEST_F(SessionTest, TypedDigitsGiveTheResultsThePlayerMeant) {
     for (const char* k = c.keys; *k; ++k) {
       switch (*k) {
       case 'R': z.typedReturn(); break;
-      case 'P': z.pauseEnded(); break;
+      case 'P': clock.pass(zunoSession::kPauseMs); z.pauseEnded(); break;
       case 'B': z.typedBackspace(); break;
       case 'C': z.pressComing(); break;
       case 'U': z.undo(); break;
@@ -163,6 +164,57 @@ TEST_F(SessionTest, TypedDigitsGiveTheResultsThePlayerMeant) {
     EXPECT_EQ(file("zuno.val"), bytes(c.rolls));
     EXPECT_EQ(z.waitingDigit(), c.waiting);
   }
+}
+
+// The pause is timed on the session's clock; the toolkit's timer only says
+// when to look. A timer that fires early (as FLTK's does after the program
+// was stopped, or after a storm of events) leaves the digit waiting for what
+// is left of the pause; one that fires late enters it at once. Keys: a digit,
+// e for the timer firing with no time passed, w for 300 ms passing, L for 5 s
+// (a stop of the program: the clock went on), f for the timer firing then.
+TEST_F(SessionTest, ThePauseIsTimedOnTheClockWhateverTheTimerDoes) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    Rolls rolls;
+    int waiting;
+  } cases[] = {
+      {"a timer that fires at once: 1 then 7 is 17", "1e7", {17}, -1},
+      {"one that fires at once, again and again", "2eeew5", {25}, -1},
+      {"early, then 300 ms: still waiting", "3ewe", {}, 3},
+      {"early, then 900 ms in all: entered alone", "3ewewwf", {3}, -1},
+      {"a timer late by a stop: entered alone", "1Lf7", {1, 7}, -1},
+      {"a stop, the timer at once, then the digit", "Lf1e7", {17}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zunoSession& z = start();
+    z.clearAll();
+    for (const char* k = c.keys; *k; ++k) {
+      switch (*k) {
+      case 'e':
+      case 'f': z.pauseEnded(); break;
+      case 'w': clock.pass(300); break;
+      case 'L': clock.pass(5000); break;
+      default: z.typeDigit(*k - '0');
+      }
+    }
+    EXPECT_EQ(z.history(), c.rolls);
+    EXPECT_EQ(z.waitingDigit(), c.waiting);
+  }
+  // What is left of the pause is what the window times again.
+  zunoSession& z = start();
+  z.clearAll();
+  z.typeDigit(2);
+  clock.pass(500);
+  EXPECT_EQ(z.pauseEnded(), unsigned{showTyping}) << "the digit still waits: the window arms its timer again";
+  const double left = z.pauseLeft();
+  EXPECT_GT(left, 0.2);
+  EXPECT_LT(left, 0.3);
+  clock.pass(300);
+  EXPECT_EQ(z.pauseEnded() & showColumn, unsigned{showColumn});
+  EXPECT_EQ(z.history(), (Rolls{2}));
+  EXPECT_EQ(z.pauseLeft(), 0.0);
 }
 
 // The window draws the waiting digit's button and times the pause when told:
