@@ -214,6 +214,11 @@ std::string undoneText(size_t before, size_t after) {
                          : "Undone: " + results(before - after) + " removed";
 }
 
+std::string narrowingText(bool undone, bool up, size_t bets) {
+  return std::string(undone ? "Undone: " : "Redone: ") + (up ? "the up arrow; " : "the down arrow; ") +
+         std::to_string(bets) + (bets == 1 ? " bet" : " bets") + (undone ? " again" : "");
+}
+
 std::string redoneText(const historyEdit& step, size_t before) {
   return "Redone: " + changeName(step, before);
 }

@@ -47,6 +47,8 @@ std::string notPastedText(const pasteProblem& problem);      // "Not pasted: " a
 // again, named before it is made on a history of `before` results.
 std::string undoneText(size_t before, size_t after);         // "Undone: 26 results put back"
 std::string redoneText(const historyEdit& step, size_t before); // "Redone: del."
+// An arrow's press undone or redone, `bets` being bet on now: "Undone: the up arrow; 37 bets again".
+std::string narrowingText(bool undone, bool up, size_t bets);
 
 // A copy of `textBytes` that a clipboard of `capacity` bytes cannot take.
 std::string notCopiedText(size_t textBytes, size_t capacity);

@@ -121,7 +121,8 @@ unsigned zunoSession::undo() {
   const size_t before = mvalues.size();
   unsigned what = 0;
   if (!roomForStep(what)) return typed | what;
-  if (!changeHistory(undoSteps.nextUndo(), editSource::undo, panelLine::stepFailed, notMade::undo, what))
+  if (undoSteps.nextUndo().narrowing) return typed | takeNarrowing(editSource::undo);
+  if (!changeHistory(undoSteps.nextUndo().edit, editSource::undo, panelLine::stepFailed, notMade::undo, what))
     return typed | what;
   setLine(panelLine::acknowledged, undoneText(before, mvalues.size()));
   return typed | what;
@@ -130,11 +131,12 @@ unsigned zunoSession::undo() {
 unsigned zunoSession::redo() {
   const unsigned typed = completeTyping();
   if (!undoSteps.canRedo()) return typed;
-  // Named before it is taken off its stack: the change may bring the history back from elsewhere.
-  const std::string said = redoneText(undoSteps.nextRedo(), mvalues.size());
   unsigned what = 0;
   if (!roomForStep(what)) return typed | what;
-  if (!changeHistory(undoSteps.nextRedo(), editSource::redo, panelLine::stepFailed, notMade::redo, what))
+  if (undoSteps.nextRedo().narrowing) return typed | takeNarrowing(editSource::redo);
+  // Named before it is taken off its stack: the change may bring the history back from elsewhere.
+  const std::string said = redoneText(undoSteps.nextRedo().edit, mvalues.size());
+  if (!changeHistory(undoSteps.nextRedo().edit, editSource::redo, panelLine::stepFailed, notMade::redo, what))
     return typed | what;
   setLine(panelLine::acknowledged, said);
   return typed | what;
@@ -240,18 +242,57 @@ unsigned zunoSession::threadFailed(int err) {
   return showColumn | showPanel | showArrows | showTyping;
 }
 
-unsigned zunoSession::up() {
+unsigned zunoSession::up() { return narrow(true); }
+unsigned zunoSession::down() { return narrow(false); }
+
+unsigned zunoSession::narrow(bool up) {
   const unsigned typed = completeTyping();
   if (!arrowsActive_ || countg.size() != 2) return typed; // no split drawn yet
-  narrowUp(bets, cnj, countg);
-  return typed | seekSplit();
+  // Every allocation first: the step's room, and what the press leaves is no
+  // larger than what it started from.
+  undoStep step;
+  step.narrowing = true;
+  step.up = up;
+  step.before = shownNow();
+  step.after = step.before;
+  undoSteps.reserveStep();
+  if (up) narrowUp(bets, cnj, countg);
+  else narrowDown(bets, cnj, countg);
+  const unsigned what = seekSplit();
+  betsShown& after = step.after;
+  after.bets = bets;
+  after.countg = countg;
+  after.upKeeps = upKeeps_;
+  after.downKeeps = downKeeps_;
+  after.split = cnj;
+  after.hits = hits_;
+  after.arrowsActive = arrowsActive_;
+  after.middleActive = middleActive_;
+  undoSteps.record(std::move(step), editSource::player);
+  return typed | what;
 }
 
-unsigned zunoSession::down() {
-  const unsigned typed = completeTyping();
-  if (!arrowsActive_ || countg.size() != 2) return typed;
-  narrowDown(bets, cnj, countg);
-  return typed | seekSplit();
+betsShown zunoSession::shownNow() const {
+  return {bets, countg, upKeeps_, downKeeps_, cnj, hits_, arrowsActive_, middleActive_};
+}
+
+unsigned zunoSession::takeNarrowing(editSource from) {
+  const bool undoing = from == editSource::undo;
+  const undoStep& next = undoing ? undoSteps.nextUndo() : undoSteps.nextRedo();
+  betsShown shown = undoing ? next.before : next.after; // copied before anything changes
+  const std::string said = narrowingText(undoing, next.up, shown.bets.size());
+  undoStep step = undoing ? undoSteps.takeUndo() : undoSteps.takeRedo();
+  undoSteps.record(std::move(step), from);
+  bets.swap(shown.bets);
+  countg.swap(shown.countg);
+  upKeeps_.swap(shown.upKeeps);
+  downKeeps_.swap(shown.downKeeps);
+  cnj = shown.split;
+  hits_.swap(shown.hits);
+  arrowsActive_ = shown.arrowsActive;
+  middleActive_ = shown.middleActive;
+  setLine(panelLine::acknowledged, said);
+  return showArrows | upd();
 }
 
 unsigned zunoSession::seek() { return completeTyping() | seekSplit(); }

@@ -117,7 +117,10 @@ public:
   unsigned threadFailed(int err);
 
   // The arrows narrow the bets, then search again (nothing while they are
-  // inactive); the middle button searches again.
+  // inactive); the middle button searches again. An arrow's press is a step
+  // of undo and redo: undone, the bets, the split, its counters, the keeps
+  // and the chart shown before it are back; redone, those it left; no search
+  // runs for either.
   unsigned up();
   unsigned down();
   unsigned seek();
@@ -168,6 +171,12 @@ private:
   unsigned completeTyping();
   // The search of a split for the bets (seek without a waiting digit entered first).
   unsigned seekSplit();
+  // An arrow: the bets narrowed to its side (`up`: inside the split), a new
+  // split searched for, and the press filed as a step.
+  unsigned narrow(bool up);
+  // Undoes (or redoes) the arrow's press on top of its stack.
+  unsigned takeNarrowing(editSource from);
+  betsShown shownNow() const;
   // "Not pasted: " and why, in words already.
   unsigned notPastedBecause(const std::string& words);
   // Saves the history after `edit`; the warnings follow the save's outcome.

@@ -24,8 +24,12 @@ namespace {
 // candidates and ends at once, whatever the machine is doing.
 class stepClock : public msClock {
 public:
-  long long read(long long&) override { return now_ += 25; }
+  long long read(long long&) override {
+    ++reads;
+    return now_ += 25;
+  }
   void pass(long long ms) { now_ += ms; } // time goes by with no reading
+  int reads = 0; // a search reads the clock; undoing an arrow must not
 
 private:
   long long now_ = 0;
@@ -111,6 +115,76 @@ TEST_F(SessionTest, TheArrowsKeepOneSideAndANewResultStartsFromAllNumbers) {
   EXPECT_NE(z.panelHtml().find(std::to_string(inside) + " Bets"), std::string::npos);
   z.enterRoll(0);
   EXPECT_EQ(z.betList().size(), 37u);
+}
+
+// What an arrow's step puts back: everything the window shows of the bets.
+struct shownState {
+  std::vector<int> bets;
+  uint64_t split;
+  std::string up, down, upTip, downTip;
+  std::vector<bool> hits;
+  bool arrows;
+  bool operator==(const shownState& o) const {
+    return bets == o.bets && split == o.split && up == o.up && down == o.down && upTip == o.upTip &&
+           downTip == o.downTip && hits == o.hits && arrows == o.arrows;
+  }
+};
+shownState shownBy(const zunoSession& z) {
+  return {z.betList(), z.split(), z.upLabel(), z.downLabel(), z.upTooltip(), z.downTooltip(), z.chartHits(),
+          z.arrowsActive()};
+}
+
+// An arrow's press is a step of undo and redo in the order of the changes
+// around it: undone, the bets, split, counters, keeps and chart before it
+// are back; redone, those it left (not those of a later middle press); no
+// search runs for either, and the history and its file are untouched.
+TEST_F(SessionTest, AnArrowPressIsUndoneAndRedoneWithoutASearch) {
+  zunoSession& z = start();
+  enter(firstRolls(24));
+  const shownState s0 = shownBy(z);
+  z.up();
+  const shownState s1 = shownBy(z);
+  ASSERT_LT(s1.bets.size(), 37u);
+  z.seek(); // another split of the narrowed bets
+  ASSERT_NE(z.split(), s1.split);
+  const int reads = clock.reads;
+  EXPECT_EQ(z.undo(), unsigned{showArrows | showPanel | showChart});
+  EXPECT_TRUE(shownBy(z) == s0);
+  EXPECT_EQ(z.lineText(panelLine::acknowledged), "Undone: the up arrow; 37 bets again");
+  EXPECT_NE(z.panelHtml().find("37 Bets"), std::string::npos);
+  EXPECT_TRUE(z.canRedo());
+  z.redo();
+  EXPECT_TRUE(shownBy(z) == s1) << "the split the press left, not the middle button's after it";
+  EXPECT_EQ(z.lineText(panelLine::acknowledged),
+            "Redone: the up arrow; " + std::to_string(s1.bets.size()) + " bets");
+  EXPECT_EQ(clock.reads, reads) << "no search ran";
+  EXPECT_EQ(z.history(), firstRolls(24));
+  EXPECT_EQ(file("zuno.val"), bytes(firstRolls(24)));
+
+  // In time order with the history's changes: a result after the press is undone first.
+  z.down();
+  const shownState s2 = shownBy(z);
+  z.enterRoll(5);
+  z.undo();
+  EXPECT_EQ(z.history(), firstRolls(24));
+  EXPECT_EQ(z.betList().size(), 37u) << "the result's undo starts the bets afresh, as any change";
+  z.undo();
+  EXPECT_TRUE(shownBy(z) == s1) << "then the down arrow's press is undone";
+  z.undo();
+  EXPECT_TRUE(shownBy(z) == s0);
+  z.undo();
+  EXPECT_EQ(z.history(), firstRolls(23)) << "then the 24th result";
+  z.redo();
+  z.redo();
+  z.redo();
+  EXPECT_TRUE(shownBy(z) == s2);
+  // A new press forgets what could be redone.
+  z.redo();
+  EXPECT_EQ(z.history().size(), 25u);
+  z.undo();
+  z.undo();
+  z.up();
+  EXPECT_FALSE(z.canRedo());
 }
 
 TEST_F(SessionTest, DelOnAnEmptyHistoryDoesNothingWhileClearStillSaves) {
