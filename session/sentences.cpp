@@ -181,6 +181,15 @@ std::string notSavedText(const saveProblem& why) {
 
 std::string reloadedText() { return "Reloaded: the results file was changed by another program"; }
 
+std::string reloadKeptText(size_t shown, const std::string& clearedPath, int err) {
+  const std::string kept = err || clearedPath.empty()
+                               ? " are kept until the program ends (not in " +
+                                     (clearedPath.empty() ? std::string("a file") : baseName(clearedPath)) +
+                                     (err ? ": " + failureText(err) : std::string()) + ")"
+                               : " are kept in " + baseName(clearedPath);
+  return reloadedText() + "; the " + results(shown) + " shown before" + kept + ": Ctrl+Z brings them back";
+}
+
 std::string setAsideText(const setAsideResult& aside) {
   if (aside.kind != setAsideResult::kept) return "";
   if (!aside.unreadable)

@@ -28,6 +28,9 @@ std::string failureText(int err);
 // The results file.
 std::string notSavedText(const saveProblem& why);        // "" when nothing is wrong
 std::string reloadedText();                              // the file was read again
+// The file was read again, and the `shown` results on show before it, which it
+// did not hold, are kept in `clearedPath` (or, with `err`, only until the program ends).
+std::string reloadKeptText(size_t shown, const std::string& clearedPath, int err);
 std::string setAsideText(const setAsideResult& aside);   // "" unless a file was set aside
 // What quitting now would lose, and why, in a sentence or two.
 std::string unsavedText(const historyEdit& unsaved, const saveProblem& why);

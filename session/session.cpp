@@ -1,5 +1,6 @@
 #include "session/session.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <system_error>
@@ -159,7 +160,7 @@ unsigned zunoSession::paste(const char* text, size_t len) {
 
 bool zunoSession::roomForStep(unsigned& what) {
   try {
-    undoSteps.reserveStep();
+    undoSteps.reserveStep(2); // as changeHistory makes it: the change's step, and a reload's
     return true;
   } catch (const std::bad_alloc&) {
     setLine(panelLine::acknowledged, "");
@@ -398,7 +399,7 @@ bool zunoSession::changeHistory(const historyEdit& edit, editSource from, panelL
   historyEdit inverse;
   try {
     inverse = prepareEdit(mvalues, edit);
-    undoSteps.reserveStep();
+    undoSteps.reserveStep(2); // the change's, and a reload's found by its save
   } catch (const std::bad_alloc&) {
     return refuse();
   }
@@ -416,8 +417,9 @@ bool zunoSession::changeHistory(const historyEdit& edit, editSource from, panelL
     commitEdit(mvalues, inverse); // within the room made for the change
     return refuse();
   }
-  // A history read again from the file has no steps left to take.
-  if (!saved.reloaded) {
+  // A history read again from the file has no steps left to take, unless the
+  // history it replaced comes back first (the reload's own step, on top).
+  if (!saved.reloaded || !saved.replaced.empty()) {
     if (from == editSource::undo) undoSteps.takeUndo(); // `edit` was that step
     if (from == editSource::redo) undoSteps.takeRedo();
     undoSteps.record(std::move(inverse), from);
@@ -426,13 +428,22 @@ bool zunoSession::changeHistory(const historyEdit& edit, editSource from, panelL
                       panelLine::stepFailed})
     setLine(l, "");
   noteSave(saved);
+  fileReload(saved);
   resetBets();
   what = showColumn | showPanel | seekSplit();
   return true;
 }
 
 void zunoSession::loadSaveDisplay(const historyEdit& edit) {
-  noteSave(saveHistory(edit));
+  undoSteps.reserveStep();
+  saveOutcome saved = saveHistory(edit);
+  noteSave(saved);
+  fileReload(saved);
+}
+
+void zunoSession::fileReload(saveOutcome& saved) {
+  if (saved.replaced.empty()) return;
+  undoSteps.record(historyEdit{historyEdit::kAll, std::move(saved.replaced)}, editSource::player);
 }
 
 zunoSession::saveOutcome zunoSession::saveHistory(const historyEdit& edit) {
@@ -441,6 +452,14 @@ zunoSession::saveOutcome zunoSession::saveHistory(const historyEdit& edit) {
   stateStore::outsideChange change = stateAt.noticeChange(edit);
   saveOutcome saved;
   saved.reloaded = change.reread && change.rolls != mvalues;
+  // A reload that takes results off the screen keeps them first, as a clear
+  // does: on disk, for undo after a restart too. Only adding to them keeps nothing.
+  // The results this step appends are appended to the file's too: compared are those before them.
+  const size_t mine = edit.drop == 0 ? std::min(edit.append.size(), mvalues.size()) : 0;
+  const size_t had = mvalues.size() - mine;
+  const bool removes = saved.reloaded && !(change.rolls.size() >= had &&
+                                           std::equal(mvalues.begin(), mvalues.begin() + had, change.rolls.begin()));
+  if (removes && !clearedFile.empty()) saved.keptError = keepCleared(clearedFile, mvalues);
   // The file's bytes are kept aside first when they must be; until they are, it is not written.
   saved.aside = stateAt.keepOldFile();
   if (saved.aside.kind == setAsideResult::notKept)
@@ -448,9 +467,11 @@ zunoSession::saveOutcome zunoSession::saveHistory(const historyEdit& edit) {
   else if (const int err = stateAt.write(saved.reloaded ? change.rolls : mvalues))
     saved.why = {saveProblem::notWritten, err, false};
   if (saved.reloaded) {
+    if (removes) saved.replaced.swap(mvalues);
     mvalues = std::move(change.rolls);
-    // The history was replaced under the player's edits: steps back from it no longer apply.
-    undoSteps.clear();
+    // The history was replaced under the player's edits: steps back from it no
+    // longer apply, unless the reload's own step puts it back first.
+    if (!removes) undoSteps.clear();
   }
   return saved;
 }
@@ -458,7 +479,10 @@ zunoSession::saveOutcome zunoSession::saveHistory(const historyEdit& edit) {
 void zunoSession::noteSave(const saveOutcome& saved) {
   notSavedWhy_ = saved.why;
   setLine(panelLine::notSaved, notSavedText(saved.why));
-  setLine(panelLine::reloaded, saved.reloaded ? reloadedText() : "");
+  setLine(panelLine::reloaded, !saved.reloaded         ? ""
+                               : saved.replaced.empty() ? reloadedText()
+                                                        : reloadKeptText(saved.replaced.size(), clearedFile,
+                                                                         saved.keptError));
   setLine(panelLine::setAside, setAsideText(saved.aside));
 }
 

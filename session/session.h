@@ -184,6 +184,11 @@ private:
   // What one save did, for the panel.
   struct saveOutcome {
     bool reloaded = false; // the history was read again from the file another program changed
+    // The history on show before a reload that removed results from it: kept
+    // as a clear keeps what it removes (keptError: why not on disk, an errno
+    // value), and put back by the undo step filed for the reload.
+    std::vector<int> replaced;
+    int keptError = 0;
     setAsideResult aside;
     saveProblem why;
   };
@@ -192,15 +197,19 @@ private:
   saveOutcome saveHistory(const historyEdit& edit);
   // The panel's lines after a save.
   void noteSave(const saveOutcome& saved);
+  // Files the undo step that puts back what a reload replaced, if it removed
+  // results (after noteSave, which counts them; `saved.replaced` is moved from).
+  // REQUIRES: room for the step (undoSteps.reserveStep).
+  void fileReload(saveOutcome& saved);
   // Why reading a paste of `len` bytes (and the files it names) may not fit
   // in the memory the process may still take, in words; "" when it fits.
   std::string roomForReading(const char* text, size_t len) const;
   // Why a paste of `n` results does not fit in the memory the process may
   // still take, in words; "" when it fits.
   std::string roomForPaste(size_t n) const;
-  // Room for one more undo step, made before a step on top of a stack is
-  // referred to (making it may move the stack); false, said in the panel, when
-  // there is none.
+  // Room for the undo steps a change may file (its own and a reload's), made
+  // before a step on top of a stack is referred to (making it may move the
+  // stack); false, said in the panel, when there is none.
   bool roomForStep(unsigned& what);
   // The state after a search that could not get its memory (ENOMEM) or a
   // helper thread (`err`): no split.

@@ -490,17 +490,81 @@ TEST_F(SessionTest, UnsavedResultsMakeQuittingAsk) {
   EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), bytes({12, 13}));
 }
 
-TEST_F(SessionTest, AFileChangedByAnotherProgramIsReloadedAndUndoStartsAfresh) {
+// A file another program added to is reloaded, and undo starts afresh: its
+// steps were made on a history that is gone.
+TEST_F(SessionTest, AFileAnotherProgramAddedToIsReloadedAndUndoStartsAfresh) {
   zunoSession& z = start();
   enter({1, 2});
-  std::ofstream(at("other"), std::ios::binary) << '\x05' << '\x06' << '\x07';
+  std::ofstream(at("other"), std::ios::binary) << '\x01' << '\x02' << '\x07';
   ASSERT_EQ(std::rename(at("other").c_str(), at("zuno.val").c_str()), 0);
   z.enterRoll(8);
-  EXPECT_EQ(z.history(), (Rolls{5, 6, 7, 8}));
+  EXPECT_EQ(z.history(), (Rolls{1, 2, 7, 8}));
   EXPECT_EQ(z.lineText(panelLine::reloaded), "Reloaded: the results file was changed by another program");
   EXPECT_FALSE(z.canUndo());
+  EXPECT_FALSE(exists("zuno.val.cleared")) << "nothing was taken off the screen";
   z.enterRoll(9);
   EXPECT_EQ(z.lineText(panelLine::reloaded), "");
+}
+
+// A reload that takes results off the screen (the file replaced, or cut to 0
+// bytes by an interrupted copy) keeps them as a clear does, says so, and
+// Ctrl+Z brings them back, the player's own step with them; the steps before
+// apply again from there. The file holds what is shown at every step.
+TEST_F(SessionTest, AReloadThatRemovesResultsKeepsThemAndUndoBringsThemBack) {
+  struct Case {
+    const char* name;
+    Bytes other; // what the other program leaves in the file
+  } cases[] = {{"replaced", {5, 6, 7}}, {"truncated", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zunoSession& z = start();
+    z.clearAll();
+    enter({1, 2});
+    {
+      std::ofstream out(at("other"), std::ios::binary);
+      out.write(reinterpret_cast<const char*>(c.other.data()), static_cast<std::streamsize>(c.other.size()));
+    }
+    ASSERT_EQ(std::rename(at("other").c_str(), at("zuno.val").c_str()), 0);
+    z.enterRoll(8);
+    Rolls reloaded(c.other.begin(), c.other.end());
+    reloaded.push_back(8);
+    EXPECT_EQ(z.history(), reloaded);
+    EXPECT_EQ(file("zuno.val"), bytes(reloaded));
+    EXPECT_EQ(file("zuno.val.cleared"), bytes({1, 2, 8})) << "kept as a clear keeps what it removes";
+    EXPECT_EQ(z.lineText(panelLine::reloaded),
+              "Reloaded: the results file was changed by another program; the 3 results shown before are kept "
+              "in zuno.val.cleared: Ctrl+Z brings them back");
+    ASSERT_TRUE(z.canUndo());
+    z.undo();
+    EXPECT_EQ(z.history(), (Rolls{1, 2, 8}));
+    EXPECT_EQ(file("zuno.val"), bytes({1, 2, 8}));
+    z.undo();
+    EXPECT_EQ(z.history(), (Rolls{1, 2}));
+    z.undo();
+    EXPECT_EQ(z.history(), (Rolls{1}));
+    z.redo();
+    z.redo();
+    z.redo();
+    EXPECT_EQ(z.history(), reloaded) << "redo takes the reload's history again";
+    EXPECT_EQ(file("zuno.val"), bytes(reloaded));
+  }
+}
+
+// Where no cleared file can be written the history is still kept for undo,
+// and the line says it is only until the program ends.
+TEST_F(SessionTest, AReloadKeepsWhatItReplacedForUndoEvenWhenItCannotBeWritten) {
+  zunoSession& z = start();
+  enter({1, 2});
+  ASSERT_EQ(mkdir(at("zuno.val.cleared").c_str(), 0700), 0); // a folder where the file would go
+  std::ofstream(at("other"), std::ios::binary) << '\x05';
+  ASSERT_EQ(std::rename(at("other").c_str(), at("zuno.val").c_str()), 0);
+  z.enterRoll(8);
+  EXPECT_EQ(z.history(), (Rolls{5, 8}));
+  EXPECT_EQ(z.lineText(panelLine::reloaded),
+            "Reloaded: the results file was changed by another program; the 3 results shown before are kept "
+            "until the program ends (not in zuno.val.cleared: not a plain file): Ctrl+Z brings them back");
+  z.undo();
+  EXPECT_EQ(z.history(), (Rolls{1, 2, 8}));
 }
 
 // A changed file that cannot be read (here: far over the size the program
