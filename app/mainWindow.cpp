@@ -156,6 +156,7 @@ void zunoWindow::refresh(unsigned what) {
   if (what & showPanel) setPanelText();
   if ((what & showChart) && !session_.chartHits().empty())
     mygl->showSeries(session_.chartHits(), zunoSession::kVisibleCandles);
+  if (what & (showChart | showPanel | showArrows)) mygl->note(session_.chartNote());
   if (what & showArrows) setArrows();
   if (what & showTyping) {
     setTyping();

@@ -170,6 +170,33 @@ void ohlcGlWindow::draw() {
   drawCandles();
   drawLastClose();
   drawTools();
+  drawNote();
+}
+
+void ohlcGlWindow::note(const std::string& text) {
+  if (text == note_) return;
+  note_ = text;
+  redraw();
+}
+
+void ohlcGlWindow::drawNote() {
+  if (note_.empty()) return;
+  // In window pixels, whatever the chart's view.
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0, w(), 0, h(), -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  gl_font(FL_HELVETICA, FL_NORMAL_SIZE);
+  gl_color(FL_WHITE);
+  const double width = gl_width(note_.c_str());
+  gl_draw(note_.c_str(), static_cast<float>((w() - width) / 2), static_cast<float>(h() / 2));
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
 }
 
 namespace {

@@ -296,6 +296,25 @@ std::string notTransferredText(transferEnd why, bool drop) {
   return std::string("the ") + (drop ? "drop" : "clipboard") + " holds no text";
 }
 
+std::string transferUnderWayText(bool drop, size_t waiting) {
+  std::string text = drop ? "Reading the drop" : "Pasting";
+  text += ": waiting for the other program (Escape cancels)";
+  if (waiting) text += "; " + std::to_string(waiting) + (waiting == 1 ? " press waits" : " presses wait") + " for it";
+  return text;
+}
+
+std::string heldDoneText(const std::string& outcome, bool drop) {
+  const std::string done = std::string("what was clicked or typed during the ") + (drop ? "drop" : "paste") +
+                           " was done after it";
+  if (outcome.empty()) return static_cast<char>(done[0] - 'a' + 'A') + done.substr(1);
+  return outcome + "; " + done;
+}
+
+std::string notTakenText(size_t refused, bool drop) {
+  return "Not done: " + std::to_string(refused) + (refused == 1 ? " press" : " presses") + " during the " +
+         (drop ? "drop" : "paste") + " (Help, Tip, copy, paste and the scale keys do not wait for it)";
+}
+
 std::string notMadeText(notMade what) {
   switch (what) {
   case notMade::change: break;
@@ -323,6 +342,11 @@ std::string noRoomToPasteText(size_t n, size_t need, memoryBound bound, size_t r
 }
 
 const char* noOpenGlText() { return "OpenGL is not available"; }
+
+std::string noSplitYetText() {
+  const std::string keys = keyNames(keyAction::middle);
+  return "No split yet: the middle button (or " + keys.substr(0, keys.find(',')) + ") shows one";
+}
 
 quitWords quitQuestionWords() { return {"Zuno 14.3: not saved", "Stay", "Quit anyway"}; }
 

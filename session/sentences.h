@@ -72,6 +72,14 @@ std::string keepsText(const std::vector<int>& bets);
 // REQUIRES: why != transferEnd::whole.
 std::string notTransferredText(transferEnd why, bool drop);
 
+// A paste (or, with `drop`, a drop) under way, and how many presses made
+// meanwhile wait for its end.
+std::string transferUnderWayText(bool drop, size_t waiting);
+// After it: its own outcome (`outcome`, maybe ""), then the presses made
+// meanwhile, done since; and `refused` presses that could not wait.
+std::string heldDoneText(const std::string& outcome, bool drop);
+std::string notTakenText(size_t refused, bool drop);
+
 // The memory. A change of the history that could not get its memory, and so
 // was not made at all.
 enum class notMade { change, undo, redo, paste };
@@ -89,6 +97,8 @@ std::string noRoomToPasteText(size_t n, size_t need, memoryBound bound, size_t r
 // the quit question's window and its two answers, and the tip page's address
 // shown when no browser can be started.
 const char* noOpenGlText();
+// Over the black chart, with enough results and no split drawn yet.
+std::string noSplitYetText();
 struct quitWords {
   const char* title;
   const char* stay;

@@ -221,6 +221,76 @@ unsigned zunoSession::notPasted(transferEnd why, bool drop) {
   return completeTyping() | notPastedBecause(notTransferredText(why, drop));
 }
 
+void zunoSession::transferStarts(bool drop) {
+  transfer_ = {};
+  transfer_.under = true;
+  transfer_.drop = drop;
+  transfer_.startMs = clock().freshMs();
+}
+
+unsigned zunoSession::transferWaits() {
+  if (!transfer_.under || transfer_.noticed || transferNoticeLeft() > 0) return showNothing;
+  transfer_.noticed = true;
+  setTransferNotice();
+  return showPanel;
+}
+
+double zunoSession::transferNoticeLeft() {
+  const long long left = kTransferNoticeMs - (clock().freshMs() - transfer_.startMs);
+  return left > 0 ? static_cast<double>(left) / 1000.0 : 0.0;
+}
+
+void zunoSession::setTransferNotice() {
+  setLine(panelLine::acknowledged,
+          transferUnderWayText(transfer_.drop, transfer_.held.size() + transfer_.refused));
+}
+
+unsigned zunoSession::holdDuringTransfer(heldStep step, int value) {
+  if (!transfer_.under) return doHeld({step, value});
+  transfer_.held.push_back({step, value});
+  if (!transfer_.noticed) return showNothing;
+  setTransferNotice();
+  return showPanel;
+}
+
+unsigned zunoSession::refusedDuringTransfer() {
+  ++transfer_.refused;
+  if (!transfer_.noticed) return showNothing;
+  setTransferNotice();
+  return showPanel;
+}
+
+unsigned zunoSession::doHeld(const heldInput& in) {
+  switch (in.step) {
+  case heldStep::roll: return enterRoll(in.value);
+  case heldStep::digit: return typeDigit(in.value);
+  case heldStep::enter: return typedReturn();
+  case heldStep::backspace: return typedBackspace();
+  case heldStep::del: return delLast();
+  case heldStep::clear: return clearAll();
+  case heldStep::up: return up();
+  case heldStep::down: return down();
+  case heldStep::middle: return seek();
+  case heldStep::undo: return undo();
+  case heldStep::redo: return redo();
+  }
+  return showNothing;
+}
+
+unsigned zunoSession::transferEnded() {
+  transferState ended = std::move(transfer_);
+  transfer_ = {};
+  if (ended.held.empty() && ended.refused == 0) return showNothing;
+  // The transfer's outcome stays said: the steps done after it are the player's from before it ended.
+  const std::string outcome = lineText(panelLine::acknowledged), notPastedLine = lineText(panelLine::notPasted);
+  unsigned what = showPanel;
+  for (const heldInput& in : ended.held) what |= doHeld(in);
+  if (!ended.held.empty()) setLine(panelLine::acknowledged, heldDoneText(outcome, ended.drop));
+  if (lineText(panelLine::notPasted).empty()) setLine(panelLine::notPasted, notPastedLine);
+  setLine(panelLine::notTaken, ended.refused ? notTakenText(ended.refused, ended.drop) : "");
+  return what;
+}
+
 unsigned zunoSession::copy(size_t capacity, std::string& text) {
   const unsigned typed = completeTyping();
   text = historyText(mvalues);
@@ -366,6 +436,10 @@ void zunoSession::finishBeforeExit() {
 
 std::string zunoSession::columnHtml() const { return historyHtml(mvalues); }
 
+std::string zunoSession::chartNote() const {
+  return planSeek(mvalues.size(), bets.size()) == seekPlan::search && hits_.empty() ? noSplitYetText() : "";
+}
+
 std::string zunoSession::panelHtml() const {
   std::string html;
   // The first line is news, not a warning: it is shown in the ordinary colour.
@@ -425,7 +499,7 @@ bool zunoSession::changeHistory(const historyEdit& edit, editSource from, panelL
     undoSteps.record(std::move(inverse), from);
   }
   for (panelLine l : {panelLine::acknowledged, panelLine::notPasted, panelLine::notCleared, panelLine::notCopied,
-                      panelLine::stepFailed})
+                      panelLine::notTaken, panelLine::stepFailed})
     setLine(l, "");
   noteSave(saved);
   fileReload(saved);

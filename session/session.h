@@ -40,9 +40,15 @@ enum shown : unsigned {
 // player's last step: they go at the next change of the history, and a failed
 // step replaces the news of the one before. stepFailed: the memory or a
 // thread a step needed could not be had.
+// notTaken: presses made during a transfer that could not wait for it.
 enum class panelLine {
-  acknowledged, reloaded, setAside, notLocked, notSaved, notPasted, notCleared, notCopied, stepFailed, count
+  acknowledged, reloaded, setAside, notLocked, notSaved, notPasted, notCleared, notCopied, notTaken, stepFailed,
+  count
 };
+
+// What the player did while a paste or a drop was being read, kept to be done
+// after it: a click on a result button or another of the window's steps, a typed key.
+enum class heldStep { roll, digit, enter, backspace, del, clear, up, down, middle, undo, redo };
 
 class zunoSession {
 public:
@@ -107,6 +113,28 @@ public:
   unsigned notPasted(const pasteProblem& why);  // a paste or drop that brought nothing
   // A paste (or, with `drop`, a drop) whose transfer did not end whole.
   unsigned notPasted(transferEnd why, bool drop);
+
+  // A transfer under way: the window's loop runs while the other program
+  // sends, and what the player does meanwhile waits for its end. Started
+  // after the waiting digit is entered.
+  static constexpr long long kTransferNoticeMs = 300;
+  void transferStarts(bool drop);
+  bool transferring() const { return transfer_.under; }
+  // The window's timer for the notice fired: once kTransferNoticeMs have
+  // passed on clock() the panel says that a transfer is under way and that
+  // Escape cancels it (showPanel); before, nothing (armed again for
+  // transferNoticeLeft() seconds).
+  unsigned transferWaits();
+  double transferNoticeLeft();
+  // A press during the transfer: kept, in its order (`value`: the result or
+  // the digit), to be done after it; the notice counts them.
+  unsigned holdDuringTransfer(heldStep step, int value = 0);
+  // One that cannot wait (Help, Tip, a copy, another paste, the scale keys):
+  // counted, and said after the transfer.
+  unsigned refusedDuringTransfer();
+  // After the transfer's own outcome (paste or notPasted): the notice goes,
+  // what was kept is done in its order, and the panel says so beside that outcome.
+  unsigned transferEnded();
   // Ctrl+C: `text` receives the history as text for a clipboard that takes
   // `capacity` bytes; a longer one is refused (`text` left empty) and the panel says so.
   unsigned copy(size_t capacity, std::string& text);
@@ -142,6 +170,9 @@ public:
   // The charted side's hits over the last 24 results; empty before a search.
   const std::vector<bool>& chartHits() const { return hits_; }
   static constexpr int kVisibleCandles = 22; // the chart's width, in candle slots
+  // What the chart says over its black: with enough results for a split and
+  // none drawn yet (after a start, say), how to draw one; otherwise "".
+  std::string chartNote() const;
   bool arrowsActive() const { return arrowsActive_; }       // up and down
   bool middleActive() const { return middleActive_; }       // the middle button
   // The numbers on the up and down arrows; "" before the first search.
@@ -233,6 +264,18 @@ private:
   std::vector<bool> hits_;
   typedRolls typing_;
   long long typedAtMs_ = 0; // when the waiting digit was typed, on clock()
+  struct heldInput {
+    heldStep step;
+    int value;
+  };
+  struct transferState {
+    bool under = false, drop = false, noticed = false;
+    long long startMs = 0;
+    std::vector<heldInput> held;
+    size_t refused = 0;
+  } transfer_;
+  unsigned doHeld(const heldInput& in);
+  void setTransferNotice();
 
   bool arrowsActive_ = false, middleActive_ = true;
   std::string panelBody_;

@@ -187,6 +187,93 @@ TEST_F(SessionTest, AnArrowPressIsUndoneAndRedoneWithoutASearch) {
   EXPECT_FALSE(z.canRedo());
 }
 
+// After a start with 24 results or more no search has run: the black chart
+// says how to draw a split, until one is drawn; the panel's text is as before.
+TEST_F(SessionTest, ABlackChartSaysHowToDrawASplit) {
+  start();
+  enter(firstRolls(23));
+  zunoSession& z = start();
+  EXPECT_EQ(z.chartNote(), "") << "23 results: no split to draw";
+  z.enterRoll(5);
+  EXPECT_EQ(z.chartNote(), "") << "the 24th result drew one";
+  const std::string panel = start().panelHtml();
+  zunoSession& again = start();
+  EXPECT_EQ(again.chartNote(), "No split yet: the middle button (or M) shows one");
+  EXPECT_EQ(again.panelHtml(), panel);
+  again.seek();
+  EXPECT_EQ(again.chartNote(), "");
+}
+
+// What the player does during a paste or a drop waits for its end and is then
+// done in its order, after what the transfer brought (or did not); the panel
+// says a transfer is under way only after a moment, on the session's clock,
+// and says what became of the presses made meanwhile.
+TEST_F(SessionTest, PressesDuringATransferAreDoneAfterItInTheirOrder) {
+  struct Case {
+    const char* name;
+    bool whole; // the paste of "9" came whole
+    Rolls after;
+    std::string said;
+  } cases[] = {
+      {"after a paste", true, {4, 9, 5, 17, 20},
+       "Pasted: 1 result; what was clicked or typed during the paste was done after it"},
+      {"after a paste that brought nothing", false, {4, 5, 17, 20},
+       "What was clicked or typed during the paste was done after it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zunoSession& z = start();
+    z.clearAll();
+    z.enterRoll(4);
+    z.transferStarts(false);
+    EXPECT_TRUE(z.transferring());
+    EXPECT_EQ(z.transferWaits(), unsigned{showNothing}) << "a timer that fired early: no notice yet";
+    EXPECT_GT(z.transferNoticeLeft(), 0.0);
+    clock.pass(zunoSession::kTransferNoticeMs);
+    EXPECT_EQ(z.transferWaits(), unsigned{showPanel});
+    EXPECT_EQ(z.lineText(panelLine::acknowledged), "Pasting: waiting for the other program (Escape cancels)");
+    EXPECT_EQ(z.holdDuringTransfer(heldStep::roll, 5), unsigned{showPanel});
+    z.holdDuringTransfer(heldStep::digit, 1);
+    z.holdDuringTransfer(heldStep::digit, 7);
+    z.holdDuringTransfer(heldStep::roll, 20);
+    EXPECT_EQ(z.lineText(panelLine::acknowledged),
+              "Pasting: waiting for the other program (Escape cancels); 4 presses wait for it");
+    EXPECT_EQ(z.history(), (Rolls{4})) << "nothing is done while the transfer is under way";
+    if (c.whole) z.paste("9", 1);
+    else z.notPasted(transferEnd::stopped, false);
+    EXPECT_TRUE(z.transferEnded() & showColumn);
+    EXPECT_FALSE(z.transferring());
+    EXPECT_EQ(z.history(), c.after);
+    EXPECT_EQ(file("zuno.val"), bytes(c.after));
+    EXPECT_EQ(z.lineText(panelLine::acknowledged), c.said);
+    EXPECT_EQ(z.lineText(panelLine::notPasted), c.whole ? "" : "Not pasted: the other program stopped sending")
+        << "the transfer's own outcome stays said";
+    z.undo();
+    EXPECT_EQ(z.history(), Rolls(c.after.begin(), c.after.end() - 1)) << "each held press is a step of its own";
+  }
+}
+
+// Presses that cannot wait for a transfer are counted and said; the
+// steps that waited are done as any, a typed digit with its pause.
+TEST_F(SessionTest, PressesThatCannotWaitForATransferAreSaid) {
+  zunoSession& z = start();
+  z.clearAll();
+  z.transferStarts(true);
+  EXPECT_EQ(z.refusedDuringTransfer(), unsigned{showNothing}) << "before the notice";
+  z.holdDuringTransfer(heldStep::digit, 3);
+  z.notPasted(transferEnd::cancelled, true);
+  z.transferEnded();
+  EXPECT_EQ(z.waitingDigit(), 3) << "a lone 3 still waits for a second digit";
+  EXPECT_EQ(z.lineText(panelLine::notTaken),
+            "Not done: 1 press during the drop (Help, Tip, copy, paste and the scale keys do not wait for it)");
+  z.typeDigit(2);
+  EXPECT_EQ(z.history(), (Rolls{32}));
+  EXPECT_EQ(z.lineText(panelLine::notTaken), "") << "gone at the next change";
+  // No transfer under way: a held step is done at once.
+  z.holdDuringTransfer(heldStep::roll, 8);
+  EXPECT_EQ(z.history(), (Rolls{32, 8}));
+}
+
 TEST_F(SessionTest, DelOnAnEmptyHistoryDoesNothingWhileClearStillSaves) {
   zunoSession& z = start();
   ASSERT_EQ(std::remove(at("zuno.val").c_str()), 0); // written at start-up: gone now
