@@ -345,7 +345,7 @@ const char* noOpenGlText() { return "OpenGL is not available"; }
 
 std::string noSplitYetText() {
   const std::string keys = keyNames(keyAction::middle);
-  return "No split yet: the middle button (or " + keys.substr(0, keys.find(',')) + ") shows one";
+  return "The middle button (or " + keys.substr(0, keys.find(',')) + ") shows a split";
 }
 
 quitWords quitQuestionWords() { return {"Zuno 14.3: not saved", "Stay", "Quit anyway"}; }

@@ -198,7 +198,7 @@ TEST_F(SessionTest, ABlackChartSaysHowToDrawASplit) {
   EXPECT_EQ(z.chartNote(), "") << "the 24th result drew one";
   const std::string panel = start().panelHtml();
   zunoSession& again = start();
-  EXPECT_EQ(again.chartNote(), "No split yet: the middle button (or M) shows one");
+  EXPECT_EQ(again.chartNote(), "The middle button (or M) shows a split");
   EXPECT_EQ(again.panelHtml(), panel);
   again.seek();
   EXPECT_EQ(again.chartNote(), "");
