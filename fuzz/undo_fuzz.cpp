@@ -15,11 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using history = std::vector<int>;
   history rolls;
   undoStack steps;
-  // The model: the whole state before each step (undo) or after it (redo).
+  // The model: for a change of the history, the whole history before it (to
+  // undo) or after it (to redo); for an arrow's press, the bets before and after it.
   struct state {
     history rolls;
-    std::vector<int> bets;
     bool narrowing;
+    std::vector<int> before, after;
   };
   std::vector<state> past, future;
   const std::vector<int> fresh = {0};
@@ -67,9 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!steps.canUndo()) continue;
       FUZZ_CHECK(steps.nextUndo().narrowing == past.back().narrowing);
       take(steps.takeUndo(), editSource::undo);
-      future.push_back({before, betsBefore, past.back().narrowing});
-      FUZZ_CHECK(rolls == past.back().rolls);
-      FUZZ_CHECK(bets == (past.back().narrowing ? past.back().bets : fresh));
+      if (past.back().narrowing) {
+        FUZZ_CHECK(rolls == before && bets == past.back().before);
+        future.push_back(past.back());
+      } else {
+        FUZZ_CHECK(rolls == past.back().rolls && bets == fresh);
+        future.push_back({before, false, {}, {}});
+      }
       past.pop_back();
       continue;
     case 5:
@@ -77,9 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!steps.canRedo()) continue;
       FUZZ_CHECK(steps.nextRedo().narrowing == future.back().narrowing);
       take(steps.takeRedo(), editSource::redo);
-      past.push_back({before, betsBefore, future.back().narrowing});
-      FUZZ_CHECK(rolls == future.back().rolls);
-      FUZZ_CHECK(bets == (future.back().narrowing ? future.back().bets : fresh));
+      if (future.back().narrowing) {
+        FUZZ_CHECK(rolls == before && bets == future.back().after);
+        past.push_back(future.back());
+      } else {
+        FUZZ_CHECK(rolls == future.back().rolls && bets == fresh);
+        past.push_back({before, false, {}, {}});
+      }
       future.pop_back();
       continue;
     case 6: {
@@ -88,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (restoreCleared(cleared, rolls, restore)) {
         history whole = cleared;
         whole.insert(whole.end(), rolls.begin(), rolls.end());
-        past.insert(past.begin(), state{whole, {}, false});
+        past.insert(past.begin(), state{whole, false, {}, {}});
         steps.addOldest(restore);
       } else {
         FUZZ_CHECK(cleared.empty() ||
@@ -104,13 +113,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       step.after.bets = bets;
       steps.reserveStep();
       steps.record(std::move(step), editSource::player);
-      past.push_back({before, betsBefore, true});
+      past.push_back({before, true, betsBefore, bets});
       future.clear();
       continue;
     }
     }
     if (rolls != before) {
-      past.push_back({before, betsBefore, false});
+      past.push_back({before, false, {}, {}});
       future.clear();
     }
     FUZZ_CHECK(steps.canUndo() == !past.empty() && steps.canRedo() == !future.empty());
