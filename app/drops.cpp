@@ -1,9 +1,11 @@
 // The main window's pastes and drops: what another program sends, read by the
 // program's own reader while the window goes on repainting.
 #include <FL/Fl.H>
+#include <FL/Fl_Button.H>
 #include <FL/x.H>
 
 #include <string>
+#include <utility>
 
 #include "app/mainWindow.h"
 #include "gui/win.h"
@@ -11,26 +13,32 @@
 #include "state/transfer.h"
 
 namespace {
-// One transfer at a time: while it runs, the player's clicks and keys wait
-// for nothing (they are dropped), except Escape, which cancels it.
+// One transfer at a time: while it runs, the player's clicks and keys are
+// kept by the session for its end (Escape cancels it).
 bool transferring = false;
 bool cancelRequested = false;
+Fl_Widget* pushedDuring = nullptr; // the button a press during the transfer went to
 
-// The gui's reader on the transfer's own clock.
+// The gui's reader on the session's clock, each reading a fresh one. It is
+// made to look again every kLookMs, so that a stop of the program is measured.
 struct watchedTime : transferTime {
-  explicit watchedTime(transferWatch& w) : watch(w) {}
-  long long leftMs() const override { return watch.leftMs(); }
-  void heard() override { watch.heard(); }
+  watchedTime(transferWatch& w, msClock& c) : watch(w), clock(c) {}
+  long long leftMs() const override {
+    const long long left = watch.leftMs(clock.freshMs());
+    return left < kLookMs ? left : kLookMs;
+  }
+  void heard() override { watch.heard(clock.freshMs()); }
   transferWatch& watch;
+  msClock& clock;
 };
 
-transferEnd ending(selectionText got, const transferWatch& watch) {
+transferEnd ending(selectionText got, const transferWatch& watch, long long nowMs) {
   switch (got) {
   case selectionText::whole: return transferEnd::whole;
   case selectionText::none: return transferEnd::noText;
   case selectionText::tooLong: return transferEnd::tooLong;
   case selectionText::noMemory: return transferEnd::noMemory;
-  case selectionText::timeUp: return watch.overdue();
+  case selectionText::timeUp: return watch.overdue(nowMs);
   case selectionText::cancelled: return transferEnd::cancelled;
   }
   return transferEnd::noText;
@@ -57,6 +65,10 @@ bool isInput(int event) {
 bool zunoWindow::transferDispatch(int event, int& result) {
   if (transferring) {
     if (event == FL_KEYBOARD && Fl::event_key() == FL_Escape) cancelRequested = true;
+    else if (event == FL_KEYBOARD) holdKey();
+    else if (event == FL_KEYUP) keys_.releaseUsedUp(Fl::event_key());
+    else if (event == FL_PUSH) pushedDuring = buttonAtPointer();
+    else if (event == FL_RELEASE && pushedDuring && buttonAtPointer() == pushedDuring) holdClick(pushedDuring);
     // Another drop meanwhile is refused; the close box still works.
     result = isDrop(event) ? 0 : 1;
     return isInput(event) || isDrop(event);
@@ -67,6 +79,55 @@ bool zunoWindow::transferDispatch(int event, int& result) {
   // refuses it.
   if (isDrop(event)) Fl::belowmouse(this);
   return false;
+}
+
+Fl_Widget* zunoWindow::buttonAtPointer() const {
+  for (int i = 0; i < children(); ++i) {
+    Fl_Widget* w = child(i);
+    if (dynamic_cast<Fl_Button*>(w) && w->visible() && w->active() && Fl::event_inside(w)) return w;
+  }
+  return nullptr;
+}
+
+// A click during a transfer, on a button that acts when released.
+void zunoWindow::holdClick(Fl_Widget* button) {
+  for (int n = 0; n <= 36; ++n)
+    if (button == bt[n]) return act([&] { return session_.holdDuringTransfer(heldStep::roll, n); });
+  const std::pair<Fl_Widget*, heldStep> steps[] = {{delBt, heldStep::del}, {clearBt, heldStep::clear},
+                                                   {btcima, heldStep::up},  {btbaixo, heldStep::down},
+                                                   {btseg, heldStep::middle}};
+  for (const auto& [widget, step] : steps)
+    if (button == widget) return act([&, step = step] { return session_.holdDuringTransfer(step); });
+  act([&] { return session_.refusedDuringTransfer(); }); // Tip, Help
+}
+
+// A key during a transfer, read as any key is.
+void zunoWindow::holdKey() {
+  const keyIntent intent = keys_.pressed({Fl::event_key(), Fl::event_original_key(),
+                                          std::string(Fl::event_text(), static_cast<size_t>(Fl::event_length())),
+                                          static_cast<unsigned>(Fl::event_state())});
+  heldStep step;
+  switch (intent.action) {
+  case keyAction::none:
+  case keyAction::nothing: return;
+  case keyAction::digit: return act([&] { return session_.holdDuringTransfer(heldStep::digit, intent.digit); });
+  case keyAction::enter: step = heldStep::enter; break;
+  case keyAction::backspace: step = heldStep::backspace; break;
+  case keyAction::up: step = heldStep::up; break;
+  case keyAction::down: step = heldStep::down; break;
+  case keyAction::middle: step = heldStep::middle; break;
+  case keyAction::undo: step = heldStep::undo; break;
+  case keyAction::redo: step = heldStep::redo; break;
+  default: return act([&] { return session_.refusedDuringTransfer(); }); // copy, paste, the scale
+  }
+  act([&] { return session_.holdDuringTransfer(step); });
+}
+
+void zunoWindow::transferNotice(void* window) {
+  auto* w = static_cast<zunoWindow*>(window);
+  w->act([w] { return w->session_.transferWaits(); });
+  if (w->session_.transferring() && w->session_.transferNoticeLeft() > 0)
+    Fl::add_timeout(w->session_.transferNoticeLeft(), transferNotice, w); // fired early
 }
 
 void zunoWindow::paste() {
@@ -81,15 +142,22 @@ void zunoWindow::paste() {
 // pasted; or why nothing was.
 void zunoWindow::pasteSelection(const char* selection, unsigned long time) {
   std::string text;
-  transferWatch watch;
-  watchedTime limit(watch);
+  msClock& clock = session_.clock();
+  transferWatch watch(clock.freshMs());
+  watchedTime limit(watch, clock);
+  const bool drop = time != CurrentTime;
   transferring = true;
   cancelRequested = false;
-  const transferEnd got =
-      ending(AppSelectionText(selection, time, kMaxInputBytes, text, limit, cancelRequested), watch);
+  pushedDuring = nullptr;
+  session_.transferStarts(drop);
+  Fl::add_timeout(session_.transferNoticeLeft(), transferNotice, this);
+  const selectionText read = AppSelectionText(selection, time, kMaxInputBytes, text, limit, cancelRequested);
+  const transferEnd got = ending(read, watch, clock.freshMs());
+  Fl::remove_timeout(transferNotice, this);
   transferring = false;
   if (got == transferEnd::whole) act([&] { return session_.paste(text.data(), text.size()); });
-  else act([&] { return session_.notPasted(got, time != CurrentTime); });
+  else act([&] { return session_.notPasted(got, drop); });
+  act([&] { return session_.transferEnded(); });
 }
 
 int zunoWindow::handle(int event) {

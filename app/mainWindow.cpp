@@ -160,12 +160,13 @@ void zunoWindow::refresh(unsigned what) {
   if (what & showPanel) setPanelText();
   if ((what & showChart) && !session_.chartHits().empty())
     mygl->showSeries(session_.chartHits(), zunoSession::kVisibleCandles);
+  if (what & (showChart | showPanel | showArrows)) mygl->note(session_.chartNote());
   if (what & showArrows) setArrows();
   if (what & showTyping) {
     setTyping();
     // One pause at a time, timed from the last digit.
     Fl::remove_timeout(pauseEnds, this);
-    if (session_.waitingDigit() >= 0) Fl::add_timeout(zunoSession::kPause, pauseEnds, this);
+    if (session_.waitingDigit() >= 0) Fl::add_timeout(session_.pauseLeft(), pauseEnds, this);
   }
 }
 

@@ -80,8 +80,13 @@ private:
   void paste();
   void pasteSelection(const char* selection, unsigned long time);
   // True when `event` is used up by a transfer under way (with `result` for
-  // FLTK); a drop is made the window's own wherever it lands.
+  // FLTK); a drop is made the window's own wherever it lands. Clicks and keys
+  // meanwhile are kept by the session for the transfer's end.
   bool transferDispatch(int event, int& result);
+  Fl_Widget* buttonAtPointer() const; // an active button under the pointer, or null
+  void holdClick(Fl_Widget* button);
+  void holdKey();
+  static void transferNotice(void* window);
 
   zunoSession& session_;
   ohlcGlWindow* mygl;

@@ -1,6 +1,7 @@
-// The undo steps against a model that keeps every whole history: any sequence
-// of results, deletions, clears, pastes, undos, redos and a restored clear
-// leaves the same history and the same steps to undo and redo. Every edit
+// The undo steps against a model that keeps every whole history and what was
+// on show: any sequence of results, deletions, clears, pastes, arrow presses,
+// undos, redos and a restored clear leaves the same history, the same bets on
+// show and the same steps to undo and redo, of the same kinds in the same order. Every edit
 // made, composed into one, does on another history what the edits do one by
 // one. Two bytes per action.
 #include <algorithm>
@@ -14,7 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using history = std::vector<int>;
   history rolls;
   undoStack steps;
-  std::vector<history> past, future; // the model
+  // The model: for a change of the history, the whole history before it (to
+  // undo) or after it (to redo); for an arrow's press, the bets before and after it.
+  struct state {
+    history rolls;
+    bool narrowing;
+    std::vector<int> before, after;
+  };
+  std::vector<state> past, future;
+  const std::vector<int> fresh = {0};
+  std::vector<int> bets = fresh; // what is on show: a change of the history starts it afresh
   const history other = {5, 5, 17};
   history otherOneByOne = other;
   historyEdit composed;
@@ -29,12 +39,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     commitEdit(tried, back);
     FUZZ_CHECK(tried == rolls && tried.capacity() == room);
     steps.record(applyEdit(rolls, edit), from);
+    bets = fresh;
     applyEdit(otherOneByOne, edit);
     composed = composeEdits(composed, edit);
   };
   for (size_t i = 0; i + 1 < size && i < 4096; i += 2) {
-    const uint8_t op = data[i] % 7, arg = data[i + 1];
+    const uint8_t op = data[i] % 8, arg = data[i + 1];
     const history before = rolls;
+    const std::vector<int> betsBefore = bets;
+    // Undoes or redoes the newest step of its stack, whichever kind it is.
+    auto take = [&](undoStep step, editSource from) {
+      if (!step.narrowing) return apply(step.edit, from);
+      bets = (from == editSource::undo ? step.before : step.after).bets;
+      steps.record(std::move(step), from);
+    };
     switch (op) {
     case 0: apply(historyEdit::add(arg % 37), editSource::player); break;
     case 1: apply(historyEdit::dropLast(), editSource::player); break;
@@ -48,17 +66,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 4:
       FUZZ_CHECK(steps.canUndo() == !past.empty());
       if (!steps.canUndo()) continue;
-      apply(steps.takeUndo(), editSource::undo);
-      future.push_back(before);
-      FUZZ_CHECK(rolls == past.back());
+      FUZZ_CHECK(steps.nextUndo().narrowing == past.back().narrowing);
+      take(steps.takeUndo(), editSource::undo);
+      if (past.back().narrowing) {
+        FUZZ_CHECK(rolls == before && bets == past.back().before);
+        future.push_back(past.back());
+      } else {
+        FUZZ_CHECK(rolls == past.back().rolls && bets == fresh);
+        future.push_back({before, false, {}, {}});
+      }
       past.pop_back();
       continue;
     case 5:
       FUZZ_CHECK(steps.canRedo() == !future.empty());
       if (!steps.canRedo()) continue;
-      apply(steps.takeRedo(), editSource::redo);
-      past.push_back(before);
-      FUZZ_CHECK(rolls == future.back());
+      FUZZ_CHECK(steps.nextRedo().narrowing == future.back().narrowing);
+      take(steps.takeRedo(), editSource::redo);
+      if (future.back().narrowing) {
+        FUZZ_CHECK(rolls == before && bets == future.back().after);
+        past.push_back(future.back());
+      } else {
+        FUZZ_CHECK(rolls == future.back().rolls && bets == fresh);
+        past.push_back({before, false, {}, {}});
+      }
       future.pop_back();
       continue;
     case 6: {
@@ -67,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (restoreCleared(cleared, rolls, restore)) {
         history whole = cleared;
         whole.insert(whole.end(), rolls.begin(), rolls.end());
-        past.insert(past.begin(), whole);
+        past.insert(past.begin(), state{whole, false, {}, {}});
         steps.addOldest(restore);
       } else {
         FUZZ_CHECK(cleared.empty() ||
@@ -75,9 +105,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       continue;
     }
+    case 7: { // an arrow press: the bets narrowed to one side
+      undoStep step;
+      step.narrowing = true;
+      step.before.bets = bets;
+      bets.push_back(arg);
+      step.after.bets = bets;
+      steps.reserveStep();
+      steps.record(std::move(step), editSource::player);
+      past.push_back({before, true, betsBefore, bets});
+      future.clear();
+      continue;
+    }
     }
     if (rolls != before) {
-      past.push_back(before);
+      past.push_back({before, false, {}, {}});
       future.clear();
     }
     FUZZ_CHECK(steps.canUndo() == !past.empty() && steps.canRedo() == !future.empty());

@@ -170,6 +170,50 @@ void ohlcGlWindow::draw() {
   drawCandles();
   drawLastClose();
   drawTools();
+  drawNote();
+}
+
+void ohlcGlWindow::note(const std::string& text) {
+  if (text == note_) return;
+  note_ = text;
+  redraw();
+}
+
+void ohlcGlWindow::drawNote() {
+  if (note_.empty()) return;
+  // In window pixels, whatever the chart's view.
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0, w(), 0, h(), -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  // A line that starts left of the chart would not be drawn at all: smaller
+  // type until it fits.
+  int size = FL_NORMAL_SIZE;
+  gl_font(FL_HELVETICA, size);
+  while (size > 8 && gl_width(note_.c_str()) > w() - 8) gl_font(FL_HELVETICA, --size);
+  gl_color(FL_WHITE);
+  const double width = gl_width(note_.c_str());
+  // Word by word: FLTK's GL font draws a space without moving on. Each word
+  // ends where its glyphs moved the raster position.
+  double x = width < w() ? (w() - width) / 2 : 0;
+  const double space = gl_width(" ");
+  for (size_t at = 0; at < note_.size();) {
+    size_t end = note_.find(' ', at);
+    if (end == std::string::npos) end = note_.size();
+    const std::string word = note_.substr(at, end - at);
+    gl_draw(word.c_str(), static_cast<float>(x), static_cast<float>(h() / 2));
+    GLfloat raster[4];
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
+    x = raster[0] + space;
+    at = end + 1;
+  }
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "chart/chartModel.h"
 #include "chart/ohlcs.h"
 
+#include <string>
 #include <vector>
 
 class Fl_Box;
@@ -21,6 +22,9 @@ public:
 
   // What the chart says where OpenGL cannot be had; the text must outlive the chart.
   void noOpenGlLabel(const char* text) { noGlLabel = text; }
+  // One line drawn across the middle of the chart, over whatever it shows
+  // ("": none), e.g. why it is still black.
+  void note(const std::string& text);
 
   ohlcs ohlc;              // the one candle series of the program
   int visibleCandles = 35; // width of the fitted view in candle slots, at least 3
@@ -58,6 +62,7 @@ private:
   void drawCandles();
   void drawLastClose();
   void drawTools();
+  void drawNote();
 
   bool pendingMove = false;
   int viewportWidth, viewportHeight;
@@ -70,4 +75,5 @@ private:
   chartTools tools;               // tool mode, active item, click count, tool items
   Fl_Box* noGlMessage = nullptr;  // set once GL has been found missing
   const char* noGlLabel = "OpenGL is not available";
+  std::string note_;
 };

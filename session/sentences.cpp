@@ -102,6 +102,8 @@ std::string pasteProblemText(const pasteProblem& p) {
   case pasteProblem::noResults: return "no results in the text";
   case pasteProblem::tooManyFiles: return "more than " + std::to_string(kMaxDroppedFiles) + " files at once";
   case pasteProblem::nulInName: return file + "%00 in a file name";
+  case pasteProblem::rawNulInName: return file + "a NUL byte in a file name";
+  case pasteProblem::fileMissing: return file + "file is missing";
   case pasteProblem::tooLarge: return "the text is " + largerThanLimit();
   case pasteProblem::filesTooLarge: return file + "the files together are " + largerThanLimit();
   case pasteProblem::unreadable: return file + failureText(p.err);
@@ -179,6 +181,15 @@ std::string notSavedText(const saveProblem& why) {
 
 std::string reloadedText() { return "Reloaded: the results file was changed by another program"; }
 
+std::string reloadKeptText(size_t shown, const std::string& clearedPath, int err) {
+  const std::string kept = err || clearedPath.empty()
+                               ? " are kept until the program ends (not in " +
+                                     (clearedPath.empty() ? std::string("a file") : baseName(clearedPath)) +
+                                     (err ? ": " + failureText(err) : std::string()) + ")"
+                               : " are kept in " + baseName(clearedPath);
+  return reloadedText() + "; the " + results(shown) + " shown before" + kept + ": Ctrl+Z brings them back";
+}
+
 std::string setAsideText(const setAsideResult& aside) {
   if (aside.kind != setAsideResult::kept) return "";
   if (!aside.unreadable)
@@ -210,6 +221,11 @@ std::string notPastedText(const pasteProblem& problem) { return "Not pasted: " +
 std::string undoneText(size_t before, size_t after) {
   return after >= before ? "Undone: " + results(after - before) + " put back"
                          : "Undone: " + results(before - after) + " removed";
+}
+
+std::string narrowingText(bool undone, bool up, size_t bets) {
+  return std::string(undone ? "Undone: " : "Redone: ") + (up ? "the up arrow; " : "the down arrow; ") +
+         std::to_string(bets) + (bets == 1 ? " bet" : " bets") + (undone ? " again" : "");
 }
 
 std::string redoneText(const historyEdit& step, size_t before) {
@@ -274,8 +290,30 @@ std::string notTransferredText(transferEnd why, bool drop) {
   case transferEnd::tooSlow:
     return "the other program took too long (more than " + std::to_string(kTransferLimitMs / 1000) + " s)";
   case transferEnd::cancelled: return std::string("the ") + (drop ? "drop" : "paste") + " was cancelled (Escape)";
+  case transferEnd::selfStopped:
+    return std::string("this program was stopped (suspended) during the ") + (drop ? "drop" : "paste") +
+           ", and it ran out of time";
   }
   return std::string("the ") + (drop ? "drop" : "clipboard") + " holds no text";
+}
+
+std::string transferUnderWayText(bool drop, size_t waiting) {
+  std::string text = drop ? "Reading the drop" : "Pasting";
+  text += ": waiting for the other program (Escape cancels)";
+  if (waiting) text += "; " + std::to_string(waiting) + (waiting == 1 ? " press waits" : " presses wait") + " for it";
+  return text;
+}
+
+std::string heldDoneText(const std::string& outcome, bool drop) {
+  const std::string done = std::string("what was clicked or typed during the ") + (drop ? "drop" : "paste") +
+                           " was done after it";
+  if (outcome.empty()) return static_cast<char>(done[0] - 'a' + 'A') + done.substr(1);
+  return outcome + "; " + done;
+}
+
+std::string notTakenText(size_t refused, bool drop) {
+  return "Not done: " + std::to_string(refused) + (refused == 1 ? " press" : " presses") + " during the " +
+         (drop ? "drop" : "paste") + " (Help, Tip, copy, paste and the scale keys do not wait for it)";
 }
 
 std::string notMadeText(notMade what) {
@@ -301,6 +339,11 @@ std::string noRoomToPasteText(size_t n, size_t need, memoryBound bound, size_t r
 }
 
 const char* noOpenGlText() { return "OpenGL is not available"; }
+
+std::string noSplitYetText() {
+  const std::string keys = keyNames(keyAction::middle);
+  return "The middle button (or " + keys.substr(0, keys.find(',')) + ") shows a split";
+}
 
 quitWords quitQuestionWords() { return {"Zuno 14.3: not saved", "Stay", "Quit anyway"}; }
 

@@ -28,6 +28,9 @@ std::string failureText(int err);
 // The results file.
 std::string notSavedText(const saveProblem& why);        // "" when nothing is wrong
 std::string reloadedText();                              // the file was read again
+// The file was read again, and the `shown` results on show before it, which it
+// did not hold, are kept in `clearedPath` (or, with `err`, only until the program ends).
+std::string reloadKeptText(size_t shown, const std::string& clearedPath, int err);
 std::string setAsideText(const setAsideResult& aside);   // "" unless a file was set aside
 // What quitting now would lose, and why, in a sentence or two.
 std::string unsavedText(const historyEdit& unsaved, const saveProblem& why);
@@ -47,6 +50,8 @@ std::string notPastedText(const pasteProblem& problem);      // "Not pasted: " a
 // again, named before it is made on a history of `before` results.
 std::string undoneText(size_t before, size_t after);         // "Undone: 26 results put back"
 std::string redoneText(const historyEdit& step, size_t before); // "Redone: del."
+// An arrow's press undone or redone, `bets` being bet on now: "Undone: the up arrow; 37 bets again".
+std::string narrowingText(bool undone, bool up, size_t bets);
 
 // A copy of `textBytes` that a clipboard of `capacity` bytes cannot take.
 std::string notCopiedText(size_t textBytes, size_t capacity);
@@ -68,6 +73,14 @@ std::string keepsText(const std::vector<int>& bets);
 // REQUIRES: why != transferEnd::whole.
 std::string notTransferredText(transferEnd why, bool drop);
 
+// A paste (or, with `drop`, a drop) under way, and how many presses made
+// meanwhile wait for its end.
+std::string transferUnderWayText(bool drop, size_t waiting);
+// After it: its own outcome (`outcome`, maybe ""), then the presses made
+// meanwhile, done since; and `refused` presses that could not wait.
+std::string heldDoneText(const std::string& outcome, bool drop);
+std::string notTakenText(size_t refused, bool drop);
+
 // The memory. A change of the history that could not get its memory, and so
 // was not made at all.
 enum class notMade { change, undo, redo, paste };
@@ -84,6 +97,8 @@ std::string noRoomToPasteText(size_t n, size_t need, memoryBound bound, size_t r
 // the quit question's window and its two answers, and the tip page's address
 // shown when no browser can be started.
 const char* noOpenGlText();
+// Over the black chart, with enough results and no split drawn yet.
+std::string noSplitYetText();
 struct quitWords {
   const char* title;
   const char* stay;

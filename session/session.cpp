@@ -1,5 +1,6 @@
 #include "session/session.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -37,6 +38,7 @@ unsigned zunoSession::typeDigit(int d) {
   if (d < 0 || d > 9) return showNothing;
   int rolls[2];
   const int n = typing_.digit(d, rolls);
+  if (typing_.waiting() >= 0) typedAtMs_ = clock().freshMs();
   unsigned what = showTyping; // a digit waits now, or no longer
   for (int i = 0; i < n; ++i) {
     unsigned changed = 0;
@@ -47,7 +49,16 @@ unsigned zunoSession::typeDigit(int d) {
 }
 
 unsigned zunoSession::typedReturn() { return completeTyping(); }
-unsigned zunoSession::pauseEnded() { return completeTyping(); }
+unsigned zunoSession::pauseEnded() {
+  if (typing_.waiting() < 0) return showNothing;
+  if (clock().freshMs() - typedAtMs_ < kPauseMs) return showTyping; // early: timed again for what is left
+  return completeTyping();
+}
+
+double zunoSession::pauseLeft() {
+  const long long left = kPauseMs - (clock().freshMs() - typedAtMs_);
+  return left > 0 ? static_cast<double>(left) / 1000.0 : 0.0;
+}
 unsigned zunoSession::pressComing() { return completeTyping(); }
 
 unsigned zunoSession::typedBackspace() {
@@ -109,7 +120,8 @@ unsigned zunoSession::undo() {
   const size_t before = mvalues.size();
   unsigned what = 0;
   if (!roomForStep(what)) return typed | what;
-  if (!changeHistory(undoSteps.nextUndo(), editSource::undo, panelLine::stepFailed, notMade::undo, what))
+  if (undoSteps.nextUndo().narrowing) return typed | takeNarrowing(editSource::undo);
+  if (!changeHistory(undoSteps.nextUndo().edit, editSource::undo, panelLine::stepFailed, notMade::undo, what))
     return typed | what;
   setLine(panelLine::acknowledged, undoneText(before, mvalues.size()));
   return typed | what;
@@ -118,11 +130,12 @@ unsigned zunoSession::undo() {
 unsigned zunoSession::redo() {
   const unsigned typed = completeTyping();
   if (!undoSteps.canRedo()) return typed;
-  // Named before it is taken off its stack: the change may bring the history back from elsewhere.
-  const std::string said = redoneText(undoSteps.nextRedo(), mvalues.size());
   unsigned what = 0;
   if (!roomForStep(what)) return typed | what;
-  if (!changeHistory(undoSteps.nextRedo(), editSource::redo, panelLine::stepFailed, notMade::redo, what))
+  if (undoSteps.nextRedo().narrowing) return typed | takeNarrowing(editSource::redo);
+  // Named before it is taken off its stack: the change may bring the history back from elsewhere.
+  const std::string said = redoneText(undoSteps.nextRedo().edit, mvalues.size());
+  if (!changeHistory(undoSteps.nextRedo().edit, editSource::redo, panelLine::stepFailed, notMade::redo, what))
     return typed | what;
   setLine(panelLine::acknowledged, said);
   return typed | what;
@@ -145,7 +158,7 @@ unsigned zunoSession::paste(const char* text, size_t len) {
 
 bool zunoSession::roomForStep(unsigned& what) {
   try {
-    undoSteps.reserveStep();
+    undoSteps.reserveStep(2); // as changeHistory makes it: the change's step, and a reload's
     return true;
   } catch (const std::bad_alloc&) {
     setLine(panelLine::acknowledged, "");
@@ -206,6 +219,76 @@ unsigned zunoSession::notPasted(transferEnd why, bool drop) {
   return completeTyping() | notPastedBecause(notTransferredText(why, drop));
 }
 
+void zunoSession::transferStarts(bool drop) {
+  transfer_ = {};
+  transfer_.under = true;
+  transfer_.drop = drop;
+  transfer_.startMs = clock().freshMs();
+}
+
+unsigned zunoSession::transferWaits() {
+  if (!transfer_.under || transfer_.noticed || transferNoticeLeft() > 0) return showNothing;
+  transfer_.noticed = true;
+  setTransferNotice();
+  return showPanel;
+}
+
+double zunoSession::transferNoticeLeft() {
+  const long long left = kTransferNoticeMs - (clock().freshMs() - transfer_.startMs);
+  return left > 0 ? static_cast<double>(left) / 1000.0 : 0.0;
+}
+
+void zunoSession::setTransferNotice() {
+  setLine(panelLine::acknowledged,
+          transferUnderWayText(transfer_.drop, transfer_.held.size() + transfer_.refused));
+}
+
+unsigned zunoSession::holdDuringTransfer(heldStep step, int value) {
+  if (!transfer_.under) return doHeld({step, value});
+  transfer_.held.push_back({step, value});
+  if (!transfer_.noticed) return showNothing;
+  setTransferNotice();
+  return showPanel;
+}
+
+unsigned zunoSession::refusedDuringTransfer() {
+  ++transfer_.refused;
+  if (!transfer_.noticed) return showNothing;
+  setTransferNotice();
+  return showPanel;
+}
+
+unsigned zunoSession::doHeld(const heldInput& in) {
+  switch (in.step) {
+  case heldStep::roll: return enterRoll(in.value);
+  case heldStep::digit: return typeDigit(in.value);
+  case heldStep::enter: return typedReturn();
+  case heldStep::backspace: return typedBackspace();
+  case heldStep::del: return delLast();
+  case heldStep::clear: return clearAll();
+  case heldStep::up: return up();
+  case heldStep::down: return down();
+  case heldStep::middle: return seek();
+  case heldStep::undo: return undo();
+  case heldStep::redo: return redo();
+  }
+  return showNothing;
+}
+
+unsigned zunoSession::transferEnded() {
+  transferState ended = std::move(transfer_);
+  transfer_ = {};
+  if (ended.held.empty() && ended.refused == 0) return showNothing;
+  // The transfer's outcome stays said: the steps done after it are the player's from before it ended.
+  const std::string outcome = lineText(panelLine::acknowledged), notPastedLine = lineText(panelLine::notPasted);
+  unsigned what = showPanel;
+  for (const heldInput& in : ended.held) what |= doHeld(in);
+  if (!ended.held.empty()) setLine(panelLine::acknowledged, heldDoneText(outcome, ended.drop));
+  if (lineText(panelLine::notPasted).empty()) setLine(panelLine::notPasted, notPastedLine);
+  setLine(panelLine::notTaken, ended.refused ? notTakenText(ended.refused, ended.drop) : "");
+  return what;
+}
+
 unsigned zunoSession::copy(size_t capacity, std::string& text) {
   const unsigned typed = completeTyping();
   text = historyText(mvalues);
@@ -222,18 +305,57 @@ unsigned zunoSession::outOfMemory() {
   return showColumn | showPanel | showArrows | showTyping;
 }
 
-unsigned zunoSession::up() {
+unsigned zunoSession::up() { return narrow(true); }
+unsigned zunoSession::down() { return narrow(false); }
+
+unsigned zunoSession::narrow(bool up) {
   const unsigned typed = completeTyping();
   if (!arrowsActive_ || countg.size() != 2) return typed; // no split drawn yet
-  narrowUp(bets, cnj, countg);
-  return typed | seekSplit();
+  // Every allocation first: the step's room, and what the press leaves is no
+  // larger than what it started from.
+  undoStep step;
+  step.narrowing = true;
+  step.up = up;
+  step.before = shownNow();
+  step.after = step.before;
+  undoSteps.reserveStep();
+  if (up) narrowUp(bets, cnj, countg);
+  else narrowDown(bets, cnj, countg);
+  const unsigned what = seekSplit();
+  betsShown& after = step.after;
+  after.bets = bets;
+  after.countg = countg;
+  after.upKeeps = upKeeps_;
+  after.downKeeps = downKeeps_;
+  after.split = cnj;
+  after.hits = hits_;
+  after.arrowsActive = arrowsActive_;
+  after.middleActive = middleActive_;
+  undoSteps.record(std::move(step), editSource::player);
+  return typed | what;
 }
 
-unsigned zunoSession::down() {
-  const unsigned typed = completeTyping();
-  if (!arrowsActive_ || countg.size() != 2) return typed;
-  narrowDown(bets, cnj, countg);
-  return typed | seekSplit();
+betsShown zunoSession::shownNow() const {
+  return {bets, countg, upKeeps_, downKeeps_, cnj, hits_, arrowsActive_, middleActive_};
+}
+
+unsigned zunoSession::takeNarrowing(editSource from) {
+  const bool undoing = from == editSource::undo;
+  const undoStep& next = undoing ? undoSteps.nextUndo() : undoSteps.nextRedo();
+  betsShown shown = undoing ? next.before : next.after; // copied before anything changes
+  const std::string said = narrowingText(undoing, next.up, shown.bets.size());
+  undoStep step = undoing ? undoSteps.takeUndo() : undoSteps.takeRedo();
+  undoSteps.record(std::move(step), from);
+  bets.swap(shown.bets);
+  countg.swap(shown.countg);
+  upKeeps_.swap(shown.upKeeps);
+  downKeeps_.swap(shown.downKeeps);
+  cnj = shown.split;
+  hits_.swap(shown.hits);
+  arrowsActive_ = shown.arrowsActive;
+  middleActive_ = shown.middleActive;
+  setLine(panelLine::acknowledged, said);
+  return showArrows | upd();
 }
 
 unsigned zunoSession::seek() { return completeTyping() | seekSplit(); }
@@ -305,6 +427,10 @@ void zunoSession::finishBeforeExit() {
 
 std::string zunoSession::columnHtml() const { return historyHtml(mvalues); }
 
+std::string zunoSession::chartNote() const {
+  return planSeek(mvalues.size(), bets.size()) == seekPlan::search && hits_.empty() ? noSplitYetText() : "";
+}
+
 std::string zunoSession::panelHtml() const {
   std::string html;
   // The first line is news, not a warning: it is shown in the ordinary colour.
@@ -338,7 +464,7 @@ bool zunoSession::changeHistory(const historyEdit& edit, editSource from, panelL
   historyEdit inverse;
   try {
     inverse = prepareEdit(mvalues, edit);
-    undoSteps.reserveStep();
+    undoSteps.reserveStep(2); // the change's, and a reload's found by its save
   } catch (const std::bad_alloc&) {
     return refuse();
   }
@@ -356,23 +482,33 @@ bool zunoSession::changeHistory(const historyEdit& edit, editSource from, panelL
     commitEdit(mvalues, inverse); // within the room made for the change
     return refuse();
   }
-  // A history read again from the file has no steps left to take.
-  if (!saved.reloaded) {
+  // A history read again from the file has no steps left to take, unless the
+  // history it replaced comes back first (the reload's own step, on top).
+  if (!saved.reloaded || !saved.replaced.empty()) {
     if (from == editSource::undo) undoSteps.takeUndo(); // `edit` was that step
     if (from == editSource::redo) undoSteps.takeRedo();
     undoSteps.record(std::move(inverse), from);
   }
   for (panelLine l : {panelLine::acknowledged, panelLine::notPasted, panelLine::notCleared, panelLine::notCopied,
-                      panelLine::stepFailed})
+                      panelLine::notTaken, panelLine::stepFailed})
     setLine(l, "");
   noteSave(saved);
+  fileReload(saved);
   resetBets();
   what = showColumn | showPanel | seekSplit();
   return true;
 }
 
 void zunoSession::loadSaveDisplay(const historyEdit& edit) {
-  noteSave(saveHistory(edit));
+  undoSteps.reserveStep();
+  saveOutcome saved = saveHistory(edit);
+  noteSave(saved);
+  fileReload(saved);
+}
+
+void zunoSession::fileReload(saveOutcome& saved) {
+  if (saved.replaced.empty()) return;
+  undoSteps.record(historyEdit{historyEdit::kAll, std::move(saved.replaced)}, editSource::player);
 }
 
 zunoSession::saveOutcome zunoSession::saveHistory(const historyEdit& edit) {
@@ -381,6 +517,14 @@ zunoSession::saveOutcome zunoSession::saveHistory(const historyEdit& edit) {
   stateStore::outsideChange change = stateAt.noticeChange(edit);
   saveOutcome saved;
   saved.reloaded = change.reread && change.rolls != mvalues;
+  // A reload that takes results off the screen keeps them first, as a clear
+  // does: on disk, for undo after a restart too. Only adding to them keeps nothing.
+  // The results this step appends are appended to the file's too: compared are those before them.
+  const size_t mine = edit.drop == 0 ? std::min(edit.append.size(), mvalues.size()) : 0;
+  const size_t had = mvalues.size() - mine;
+  const bool removes = saved.reloaded && !(change.rolls.size() >= had &&
+                                           std::equal(mvalues.begin(), mvalues.begin() + had, change.rolls.begin()));
+  if (removes && !clearedFile.empty()) saved.keptError = keepCleared(clearedFile, mvalues);
   // The file's bytes are kept aside first when they must be; until they are, it is not written.
   saved.aside = stateAt.keepOldFile();
   if (saved.aside.kind == setAsideResult::notKept)
@@ -388,9 +532,11 @@ zunoSession::saveOutcome zunoSession::saveHistory(const historyEdit& edit) {
   else if (const int err = stateAt.write(saved.reloaded ? change.rolls : mvalues))
     saved.why = {saveProblem::notWritten, err, false};
   if (saved.reloaded) {
+    if (removes) saved.replaced.swap(mvalues);
     mvalues = std::move(change.rolls);
-    // The history was replaced under the player's edits: steps back from it no longer apply.
-    undoSteps.clear();
+    // The history was replaced under the player's edits: steps back from it no
+    // longer apply, unless the reload's own step puts it back first.
+    if (!removes) undoSteps.clear();
   }
   return saved;
 }
@@ -398,7 +544,10 @@ zunoSession::saveOutcome zunoSession::saveHistory(const historyEdit& edit) {
 void zunoSession::noteSave(const saveOutcome& saved) {
   notSavedWhy_ = saved.why;
   setLine(panelLine::notSaved, notSavedText(saved.why));
-  setLine(panelLine::reloaded, saved.reloaded ? reloadedText() : "");
+  setLine(panelLine::reloaded, !saved.reloaded         ? ""
+                               : saved.replaced.empty() ? reloadedText()
+                                                        : reloadKeptText(saved.replaced.size(), clearedFile,
+                                                                         saved.keptError));
   setLine(panelLine::setAside, setAsideText(saved.aside));
 }
 

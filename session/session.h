@@ -29,7 +29,7 @@ enum shown : unsigned {
   showPanel = 2,  // the status panel's text
   showChart = 4,  // the candles, fitted anew
   showArrows = 8, // the arrows' labels and whether they are active
-  showTyping = 16, // the waiting digit: its button drawn pressed, the pause (kPause) timed anew or no longer
+  showTyping = 16, // the waiting digit: its button drawn pressed, the pause (kPauseMs) timed anew or no longer
 };
 
 // The panel's lines above its text, in the order they are shown. The first
@@ -38,9 +38,15 @@ enum shown : unsigned {
 // player's last step: they go at the next change of the history, and a failed
 // step replaces the news of the one before. stepFailed: the memory or a
 // thread a step needed could not be had.
+// notTaken: presses made during a transfer that could not wait for it.
 enum class panelLine {
-  acknowledged, reloaded, setAside, notLocked, notSaved, notPasted, notCleared, notCopied, stepFailed, count
+  acknowledged, reloaded, setAside, notLocked, notSaved, notPasted, notCleared, notCopied, notTaken, stepFailed,
+  count
 };
+
+// What the player did while a paste or a drop was being read, kept to be done
+// after it: a click on a result button or another of the window's steps, a typed key.
+enum class heldStep { roll, digit, enter, backspace, del, clear, up, down, middle, undo, redo };
 
 class zunoSession {
 public:
@@ -49,8 +55,10 @@ public:
   // it removes ("" keeps nothing).
   zunoSession(statePlace place, std::string clearedPath);
 
-  // Times everything on `clock` (null: the monotonic clock), so that tests decide it.
+  // Times everything on `clock` (null: the monotonic clock), so that tests
+  // decide it: the search's box, the typing pause and the transfers.
   void useClock(msClock* clock) { engine_.useClock(clock); }
+  msClock& clock() { return engine_.clock(); }
   // Reads the memory limits a paste is checked against (null: the process's
   // own), so tests decide them.
   void useLimits(memoryLimits (*limits)()) { limits_ = limits ? limits : currentLimits; }
@@ -70,13 +78,20 @@ public:
 
   // Typed results. 0 and 4..9 are entered at once; a 1, 2 or 3 waits for a
   // second digit (10..36), its button drawn pressed, until a digit that
-  // cannot follow, Return, a pause of kPause seconds or any other action:
+  // cannot follow, Return, a pause of kPauseMs or any other action:
   // every action of the player enters a waiting digit first, in the order typed.
-  static constexpr double kPause = 0.8;
+  static constexpr long long kPauseMs = 800;
   unsigned typeDigit(int d);             // 0..9
   unsigned typedReturn();                // Return, keypad Enter: the waiting digit alone
   unsigned typedBackspace();             // drops a waiting digit; otherwise "del."
-  unsigned pauseEnded();                 // the pause after a waiting digit
+  // The toolkit's timer for the pause fired. Timers are hints (one can fire
+  // at once after the program was stopped, or after a storm of events): the
+  // digit is entered only once kPauseMs have passed on clock() since it was
+  // typed; otherwise it still waits (showTyping) and the timer is armed
+  // again for pauseLeft().
+  unsigned pauseEnded();
+  // Seconds until the pause of the waiting digit is over, on clock().
+  double pauseLeft();
   unsigned pressComing();                // a click's press, or a step of the window's own
   int waitingDigit() const { return typing_.waiting(); } // 1..3, or -1
   // Whether a key of that action acts now, from what the session shows: the
@@ -96,6 +111,28 @@ public:
   unsigned notPasted(const pasteProblem& why);  // a paste or drop that brought nothing
   // A paste (or, with `drop`, a drop) whose transfer did not end whole.
   unsigned notPasted(transferEnd why, bool drop);
+
+  // A transfer under way: the window's loop runs while the other program
+  // sends, and what the player does meanwhile waits for its end. Started
+  // after the waiting digit is entered.
+  static constexpr long long kTransferNoticeMs = 300;
+  void transferStarts(bool drop);
+  bool transferring() const { return transfer_.under; }
+  // The window's timer for the notice fired: once kTransferNoticeMs have
+  // passed on clock() the panel says that a transfer is under way and that
+  // Escape cancels it (showPanel); before, nothing (armed again for
+  // transferNoticeLeft() seconds).
+  unsigned transferWaits();
+  double transferNoticeLeft();
+  // A press during the transfer: kept, in its order (`value`: the result or
+  // the digit), to be done after it; the notice counts them.
+  unsigned holdDuringTransfer(heldStep step, int value = 0);
+  // One that cannot wait (Help, Tip, a copy, another paste, the scale keys):
+  // counted, and said after the transfer.
+  unsigned refusedDuringTransfer();
+  // After the transfer's own outcome (paste or notPasted): the notice goes,
+  // what was kept is done in its order, and the panel says so beside that outcome.
+  unsigned transferEnded();
   // Ctrl+C: `text` receives the history as text for a clipboard that takes
   // `capacity` bytes; a longer one is refused (`text` left empty) and the panel says so.
   unsigned copy(size_t capacity, std::string& text);
@@ -104,7 +141,10 @@ public:
   unsigned outOfMemory();
 
   // The arrows narrow the bets, then search again (nothing while they are
-  // inactive); the middle button searches again.
+  // inactive); the middle button searches again. An arrow's press is a step
+  // of undo and redo: undone, the bets, the split, its counters, the keeps
+  // and the chart shown before it are back; redone, those it left; no search
+  // runs for either.
   unsigned up();
   unsigned down();
   unsigned seek();
@@ -126,6 +166,9 @@ public:
   // The charted side's hits over the last 24 results; empty before a search.
   const std::vector<bool>& chartHits() const { return hits_; }
   static constexpr int kVisibleCandles = 22; // the chart's width, in candle slots
+  // What the chart says over its black: with enough results for a split and
+  // none drawn yet (after a start, say), how to draw one; otherwise "".
+  std::string chartNote() const;
   bool arrowsActive() const { return arrowsActive_; }       // up and down
   bool middleActive() const { return middleActive_; }       // the middle button
   // The numbers on the up and down arrows; "" before the first search.
@@ -155,6 +198,12 @@ private:
   unsigned completeTyping();
   // The search of a split for the bets (seek without a waiting digit entered first).
   unsigned seekSplit();
+  // An arrow: the bets narrowed to its side (`up`: inside the split), a new
+  // split searched for, and the press filed as a step.
+  unsigned narrow(bool up);
+  // Undoes (or redoes) the arrow's press on top of its stack.
+  unsigned takeNarrowing(editSource from);
+  betsShown shownNow() const;
   // "Not pasted: " and why, in words already.
   unsigned notPastedBecause(const std::string& words);
   // Saves the history after `edit`; the warnings follow the save's outcome.
@@ -162,6 +211,11 @@ private:
   // What one save did, for the panel.
   struct saveOutcome {
     bool reloaded = false; // the history was read again from the file another program changed
+    // The history on show before a reload that removed results from it: kept
+    // as a clear keeps what it removes (keptError: why not on disk, an errno
+    // value), and put back by the undo step filed for the reload.
+    std::vector<int> replaced;
+    int keptError = 0;
     setAsideResult aside;
     saveProblem why;
   };
@@ -170,15 +224,19 @@ private:
   saveOutcome saveHistory(const historyEdit& edit);
   // The panel's lines after a save.
   void noteSave(const saveOutcome& saved);
+  // Files the undo step that puts back what a reload replaced, if it removed
+  // results (after noteSave, which counts them; `saved.replaced` is moved from).
+  // REQUIRES: room for the step (undoSteps.reserveStep).
+  void fileReload(saveOutcome& saved);
   // Why reading a paste of `len` bytes (and the files it names) may not fit
   // in the memory the process may still take, in words; "" when it fits.
   std::string roomForReading(const char* text, size_t len) const;
   // Why a paste of `n` results does not fit in the memory the process may
   // still take, in words; "" when it fits.
   std::string roomForPaste(size_t n) const;
-  // Room for one more undo step, made before a step on top of a stack is
-  // referred to (making it may move the stack); false, said in the panel, when
-  // there is none.
+  // Room for the undo steps a change may file (its own and a reload's), made
+  // before a step on top of a stack is referred to (making it may move the
+  // stack); false, said in the panel, when there is none.
   bool roomForStep(unsigned& what);
   // The state after a search that could not get its memory: no split.
   unsigned noSplit();
@@ -200,6 +258,19 @@ private:
   splitEngine engine_;      // the search, and the splits judged since the history last changed
   std::vector<bool> hits_;
   typedRolls typing_;
+  long long typedAtMs_ = 0; // when the waiting digit was typed, on clock()
+  struct heldInput {
+    heldStep step;
+    int value;
+  };
+  struct transferState {
+    bool under = false, drop = false, noticed = false;
+    long long startMs = 0;
+    std::vector<heldInput> held;
+    size_t refused = 0;
+  } transfer_;
+  unsigned doHeld(const heldInput& in);
+  void setTransferNotice();
 
   bool arrowsActive_ = false, middleActive_ = true;
   std::string panelBody_;

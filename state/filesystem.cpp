@@ -85,6 +85,11 @@ std::string folderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+bool isFolder(const std::string& path) {
+  struct stat st;
+  return retried([&] { return stat(path.c_str(), &st); }) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string baseName(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);

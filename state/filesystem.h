@@ -85,6 +85,9 @@ std::string folderOf(const std::string& path);
 // The name part of a path: what follows its last '/'.
 std::string baseName(const std::string& path);
 
+// True when `path` leads to a folder (links followed).
+bool isFolder(const std::string& path);
+
 // True when files can be created in `dir` by this user.
 bool folderWritable(const std::string& dir);
 

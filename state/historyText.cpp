@@ -97,7 +97,10 @@ int hexValue(char c) {
 }
 } // namespace
 
-std::vector<std::string> fileUriPaths(const std::string& text) {
+namespace {
+// fileUriPaths, with `rawNul` (when given) telling for each path whether a NUL
+// byte stood in its line as it came, before any %-escape was decoded.
+std::vector<std::string> uriPaths(const std::string& text, std::vector<bool>* rawNul) {
   std::vector<std::string> paths;
   // GTK's lists end with a NUL, after the line end or instead of it.
   size_t end = text.size();
@@ -133,9 +136,13 @@ std::vector<std::string> fileUriPaths(const std::string& text) {
       }
     }
     paths.push_back(path);
+    if (rawNul) rawNul->push_back(rest.find('\0') != std::string::npos);
   }
   return paths;
 }
+} // namespace
+
+std::vector<std::string> fileUriPaths(const std::string& text) { return uriPaths(text, nullptr); }
 
 namespace {
 pastedRolls refused(pasteProblem::kind what, const std::string& path = "", int err = 0) {
@@ -146,18 +153,21 @@ pastedRolls refused(pasteProblem::kind what, const std::string& path = "", int e
   return out;
 }
 
-pastedRolls fromFiles(const std::vector<std::string>& paths) {
+pastedRolls fromFiles(const std::vector<std::string>& paths, const std::vector<bool>& rawNul) {
   if (paths.size() > kMaxDroppedFiles)
     return refused(pasteProblem::tooManyFiles);
   pastedRolls out;
   size_t total = 0;
-  for (const std::string& path : paths) {
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::string& path = paths[i];
     // The name would end at the NUL and lead to another file.
-    if (path.find('\0') != std::string::npos) return refused(pasteProblem::nulInName, path);
+    if (path.find('\0') != std::string::npos)
+      return refused(rawNul[i] ? pasteProblem::rawNulInName : pasteProblem::nulInName, path);
     std::vector<unsigned char> bytes;
     // Links followed: the player chose this file, whatever name it was dropped by.
     if (const int err = readLinkedFile(path, bytes, kMaxInputBytes - total)) {
       if (err == EFBIG && total > 0) return refused(pasteProblem::filesTooLarge, path);
+      if (err == ENOENT && isFolder(folderOf(path))) return refused(pasteProblem::fileMissing, path);
       return refused(pasteProblem::unreadable, path, err);
     }
     total += bytes.size();
@@ -186,8 +196,9 @@ namespace {
 pastedRolls readPasted(const char* text, size_t len) {
   if (len > kMaxInputBytes) return refused(pasteProblem::tooLarge);
   if (looksLikeFileList(text, len)) {
-    const std::vector<std::string> paths = fileUriPaths(std::string(text, len));
-    if (!paths.empty()) return fromFiles(paths);
+    std::vector<bool> rawNul;
+    const std::vector<std::string> paths = uriPaths(std::string(text, len), &rawNul);
+    if (!paths.empty()) return fromFiles(paths, rawNul);
   }
   return parseHistoryText(text, len);
 }

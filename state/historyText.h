@@ -15,7 +15,9 @@ struct pasteProblem {
     notAResult,   // `token` (item `item`, line `line`) is no result 0..36
     noResults,    // the text holds separators only, or nothing
     tooManyFiles, // more than kMaxDroppedFiles names
-    nulInName,    // `path` holds a NUL: it would end there and lead to another file
+    nulInName,    // `path` holds a NUL written as %00: it would end there and lead to another file
+    rawNulInName, // `path` holds a NUL byte as it stands in the list
+    fileMissing,  // `path` is not there, in a folder that is (`unreadable` with ENOENT: no such folder)
     tooLarge,     // the text is larger than kMaxInputBytes
     filesTooLarge, // the files together are, `path` the one that went past
     unreadable,   // `path` could not be read: `err` (EFBIG: larger than kMaxInputBytes)
@@ -47,7 +49,7 @@ pastedRolls parseHistoryText(const char* text, size_t len);
 // holding them (links followed, read whole, in order; a bad token is named by
 // its file, and its item and line there). All or nothing, as parseHistoryText.
 // A text or the files together above kMaxInputBytes, more than
-// kMaxDroppedFiles files, or a name holding %00 are refused whole, as is what
+// kMaxDroppedFiles files, or a name holding a NUL (raw or %00) are refused whole, as is what
 // does not fit in memory.
 pastedRolls readPastedRolls(const char* text, size_t len);
 

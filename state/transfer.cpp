@@ -1,17 +1,26 @@
 #include "state/transfer.h"
 
-#include <chrono>
-
-long long transferWatch::steadyNow() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+void transferWatch::look(long long nowMs) {
+  const long long late = nowMs - looked_ - allowed_;
+  if (late > kNotRunningMs) notRunning_ += late;
+  looked_ = nowMs;
+  allowed_ = 0;
 }
 
-long long transferWatch::leftMs() const {
-  const long long left = start_ + kTransferLimitMs - now_();
-  return left > 0 ? left : 0;
+void transferWatch::heard(long long nowMs) {
+  look(nowMs);
+  heard_ = nowMs;
 }
 
-transferEnd transferWatch::overdue() const {
-  return now_() - heard_ >= kTransferSilenceMs ? transferEnd::stopped : transferEnd::tooSlow;
+long long transferWatch::leftMs(long long nowMs) {
+  look(nowMs);
+  const long long left = start_ + kTransferLimitMs + notRunning_ - nowMs;
+  if (left <= 0) return allowed_ = 0;
+  allowed_ = left < kLookMs ? left : kLookMs;
+  return left;
+}
+
+transferEnd transferWatch::overdue(long long nowMs) const {
+  if (notRunning_ >= kCutByStopMs) return transferEnd::selfStopped;
+  return nowMs - heard_ >= kTransferSilenceMs ? transferEnd::stopped : transferEnd::tooSlow;
 }

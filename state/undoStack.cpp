@@ -4,40 +4,50 @@
 #include <utility>
 
 void undoStack::record(historyEdit inverse, editSource from) {
+  if (from == editSource::player && isNoEdit(inverse)) return;
+  undoStep step;
+  step.edit = std::move(inverse);
+  record(std::move(step), from);
+}
+
+void undoStack::record(undoStep step, editSource from) {
   switch (from) {
   case editSource::player:
-    if (inverse.drop == 0 && inverse.append.empty()) return;
     redo_.clear();
-    undo_.push_back(std::move(inverse));
+    undo_.push_back(std::move(step));
     break;
   case editSource::undo:
-    redo_.push_back(std::move(inverse));
+    redo_.push_back(std::move(step));
     break;
   case editSource::redo:
-    undo_.push_back(std::move(inverse));
+    undo_.push_back(std::move(step));
     break;
   }
 }
 
-void undoStack::reserveStep() {
+void undoStack::reserveStep(size_t n) {
   // Doubling, as push_back would, so that a long session is not quadratic.
-  for (std::vector<historyEdit>* steps : {&undo_, &redo_})
-    if (steps->size() == steps->capacity()) steps->reserve(steps->empty() ? 8 : 2 * steps->size());
+  for (std::vector<undoStep>* steps : {&undo_, &redo_})
+    if (steps->capacity() - steps->size() < n) steps->reserve(std::max(steps->size() + n, 2 * steps->size() + 8));
 }
 
-historyEdit undoStack::takeUndo() {
-  historyEdit step = std::move(undo_.back());
+undoStep undoStack::takeUndo() {
+  undoStep step = std::move(undo_.back());
   undo_.pop_back();
   return step;
 }
 
-historyEdit undoStack::takeRedo() {
-  historyEdit step = std::move(redo_.back());
+undoStep undoStack::takeRedo() {
+  undoStep step = std::move(redo_.back());
   redo_.pop_back();
   return step;
 }
 
-void undoStack::addOldest(historyEdit inverse) { undo_.insert(undo_.begin(), std::move(inverse)); }
+void undoStack::addOldest(historyEdit inverse) {
+  undoStep step;
+  step.edit = std::move(inverse);
+  undo_.insert(undo_.begin(), std::move(step));
+}
 
 void undoStack::clear() {
   undo_.clear();

@@ -230,7 +230,11 @@ protected:
     const Bytes theirs = {7, 0xFF, 8};
     put(at("theirs"), theirs);
     std::rename(at("theirs").c_str(), file().c_str());
+    Rolls shownBefore = expected; // what the reload replaces, the new result on top
+    shownBefore.push_back(9);
     z.enterRoll(9);
+    // A reload that removes results keeps them, and undo brings them back.
+    const bool keeps = z.lineText(panelLine::reloaded).find("Ctrl+Z brings them back") != std::string::npos;
     if (!z.lineText(panelLine::reloaded).empty()) {
       // Every edit not saved yet goes on top of their history.
       expected = {7, 8};
@@ -248,10 +252,16 @@ protected:
       expected.push_back(9);
     }
     check("a result after another program's change", historyEdit::add(9));
+    if (keeps && !z.canUndo()) violation("reloaded, kept what it replaced, and undo cannot bring it back");
     if (z.canUndo()) {
       z.undo();
-      expected.pop_back();
-      check("undo", historyEdit::dropLast());
+      if (keeps) {
+        expected = shownBefore;
+        check("undo of the reload", {historyEdit::kAll, shownBefore});
+      } else {
+        expected.pop_back();
+        check("undo", historyEdit::dropLast());
+      }
     }
     const std::string question = z.mayQuit();
     out.steps.push_back("quit: " + question);

@@ -124,7 +124,7 @@ TEST(HistoryText, DroppedFilesAreReadWholeOrRefused) {
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   const std::string dir = tmpl;
   auto make = [&](const std::string& sh) { ASSERT_EQ(std::system(("cd " + dir + " && " + sh).c_str()), 0); };
-  make("printf '1\\n2\\n' >a.txt; printf '3\\n\\n4 x5\\n' >bad.txt; printf '36' >'b c.txt'; ln -s a.txt link.txt;"
+  make("printf '1\\n2\\n' >a.txt; printf '3\\n\\n4 x5\\n' >bad.txt; printf '36' >'b c.txt'; ln -s a.txt link.txt; ln -s gone dangling;"
        "mkfifo fifo; mkdir folder; truncate -s 1T huge; : >empty;"
        "{ printf '5\\n'; head -c 60000000 /dev/zero | tr '\\0' ' '; } >sixty; truncate -s 50000000 fifty");
   const std::string u = "file://" + dir + "/";
@@ -140,12 +140,14 @@ TEST(HistoryText, DroppedFilesAreReadWholeOrRefused) {
       {"PCManFM's copied file", "copy\n" + u + "b%20c.txt" + std::string(1, '\0'), {36}, ""},
       {"a cut file is read, not moved", "cut\n" + u + "a.txt\n", {1, 2}, ""},
       {"a NUL inside a list names no file", u + "a.txt" + std::string(1, '\0') + "\n" + u + "b%20c.txt", {},
-       dir + "/a.txt?: %00 in a file name"},
+       dir + "/a.txt?: a NUL byte in a file name"},
       {"a bad token in the second file", u + "a.txt\n" + u + "bad.txt\n", {},
        dir + "/bad.txt: \"x5\" (item 3, line 3) is not a result 0..36"},
       {"a FIFO", u + "fifo", {}, dir + "/fifo: not a plain file"},
       {"a folder", u + "folder", {}, dir + "/folder: not a plain file"},
-      {"a missing file", u + "gone", {}, dir + "/gone: folder is missing"},
+      {"a missing file in a folder that is there", u + "gone", {}, dir + "/gone: file is missing"},
+      {"a missing folder", u + "nowhere/gone", {}, dir + "/nowhere/gone: folder is missing"},
+      {"a link that leads nowhere", u + "dangling", {}, dir + "/dangling: file is missing"},
       {"a sparse terabyte", u + "huge", {}, dir + "/huge: larger than 100 MB"},
       {"files together over the limit", u + "sixty\n" + u + "fifty", {},
        dir + "/fifty: the files together are larger than 100 MB"},

@@ -137,6 +137,7 @@ TEST(TransferSentences, SayWhyNothingCame) {
       {transferEnd::tooSlow, true, "the other program took too long (more than 5 s)"},
       {transferEnd::cancelled, false, "the paste was cancelled (Escape)"},
       {transferEnd::cancelled, true, "the drop was cancelled (Escape)"},
+      {transferEnd::selfStopped, false, "this program was stopped (suspended) during the paste, and it ran out of time"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

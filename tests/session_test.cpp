@@ -25,7 +25,12 @@ namespace {
 // candidates and ends at once, whatever the machine is doing.
 class stepClock : public msClock {
 public:
-  long long read(long long&) override { return now_ += 25; }
+  long long read(long long&) override {
+    ++reads;
+    return now_ += 25;
+  }
+  void pass(long long ms) { now_ += ms; } // time goes by with no reading
+  int reads = 0; // a search reads the clock; undoing an arrow must not
 
 private:
   long long now_ = 0;
@@ -111,6 +116,163 @@ TEST_F(SessionTest, TheArrowsKeepOneSideAndANewResultStartsFromAllNumbers) {
   EXPECT_EQ(z.betList().size(), 37u);
 }
 
+// What an arrow's step puts back: everything the window shows of the bets.
+struct shownState {
+  std::vector<int> bets;
+  uint64_t split;
+  std::string up, down, upTip, downTip;
+  std::vector<bool> hits;
+  bool arrows;
+  bool operator==(const shownState& o) const {
+    return bets == o.bets && split == o.split && up == o.up && down == o.down && upTip == o.upTip &&
+           downTip == o.downTip && hits == o.hits && arrows == o.arrows;
+  }
+};
+shownState shownBy(const zunoSession& z) {
+  return {z.betList(), z.split(), z.upLabel(), z.downLabel(), z.upTooltip(), z.downTooltip(), z.chartHits(),
+          z.arrowsActive()};
+}
+
+// An arrow's press is a step of undo and redo in the order of the changes
+// around it: undone, the bets, split, counters, keeps and chart before it
+// are back; redone, those it left (not those of a later middle press); no
+// search runs for either, and the history and its file are untouched.
+TEST_F(SessionTest, AnArrowPressIsUndoneAndRedoneWithoutASearch) {
+  zunoSession& z = start();
+  enter(firstRolls(24));
+  const shownState s0 = shownBy(z);
+  z.up();
+  const shownState s1 = shownBy(z);
+  ASSERT_LT(s1.bets.size(), 37u);
+  z.seek(); // another split of the narrowed bets
+  ASSERT_NE(z.split(), s1.split);
+  const int reads = clock.reads;
+  EXPECT_EQ(z.undo(), unsigned{showArrows | showPanel | showChart});
+  EXPECT_TRUE(shownBy(z) == s0);
+  EXPECT_EQ(z.lineText(panelLine::acknowledged), "Undone: the up arrow; 37 bets again");
+  EXPECT_NE(z.panelHtml().find("37 Bets"), std::string::npos);
+  EXPECT_TRUE(z.canRedo());
+  z.redo();
+  EXPECT_TRUE(shownBy(z) == s1) << "the split the press left, not the middle button's after it";
+  EXPECT_EQ(z.lineText(panelLine::acknowledged),
+            "Redone: the up arrow; " + std::to_string(s1.bets.size()) + " bets");
+  EXPECT_EQ(clock.reads, reads) << "no search ran";
+  EXPECT_EQ(z.history(), firstRolls(24));
+  EXPECT_EQ(file("zuno.val"), bytes(firstRolls(24)));
+
+  // In time order with the history's changes: a result after the press is undone first.
+  z.down();
+  const shownState s2 = shownBy(z);
+  z.enterRoll(5);
+  z.undo();
+  EXPECT_EQ(z.history(), firstRolls(24));
+  EXPECT_EQ(z.betList().size(), 37u) << "the result's undo starts the bets afresh, as any change";
+  z.undo();
+  EXPECT_TRUE(shownBy(z) == s1) << "then the down arrow's press is undone";
+  z.undo();
+  EXPECT_TRUE(shownBy(z) == s0);
+  z.undo();
+  EXPECT_EQ(z.history(), firstRolls(23)) << "then the 24th result";
+  z.redo();
+  z.redo();
+  z.redo();
+  EXPECT_TRUE(shownBy(z) == s2);
+  // A new press forgets what could be redone.
+  z.redo();
+  EXPECT_EQ(z.history().size(), 25u);
+  z.undo();
+  z.undo();
+  z.up();
+  EXPECT_FALSE(z.canRedo());
+}
+
+// After a start with 24 results or more no search has run: the black chart
+// says how to draw a split, until one is drawn; the panel's text is as before.
+TEST_F(SessionTest, ABlackChartSaysHowToDrawASplit) {
+  start();
+  enter(firstRolls(23));
+  zunoSession& z = start();
+  EXPECT_EQ(z.chartNote(), "") << "23 results: no split to draw";
+  z.enterRoll(5);
+  EXPECT_EQ(z.chartNote(), "") << "the 24th result drew one";
+  const std::string panel = start().panelHtml();
+  zunoSession& again = start();
+  EXPECT_EQ(again.chartNote(), "The middle button (or M) shows a split");
+  EXPECT_EQ(again.panelHtml(), panel);
+  again.seek();
+  EXPECT_EQ(again.chartNote(), "");
+}
+
+// What the player does during a paste or a drop waits for its end and is then
+// done in its order, after what the transfer brought (or did not); the panel
+// says a transfer is under way only after a moment, on the session's clock,
+// and says what became of the presses made meanwhile.
+TEST_F(SessionTest, PressesDuringATransferAreDoneAfterItInTheirOrder) {
+  struct Case {
+    const char* name;
+    bool whole; // the paste of "9" came whole
+    Rolls after;
+    std::string said;
+  } cases[] = {
+      {"after a paste", true, {4, 9, 5, 17, 20},
+       "Pasted: 1 result; what was clicked or typed during the paste was done after it"},
+      {"after a paste that brought nothing", false, {4, 5, 17, 20},
+       "What was clicked or typed during the paste was done after it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zunoSession& z = start();
+    z.clearAll();
+    z.enterRoll(4);
+    z.transferStarts(false);
+    EXPECT_TRUE(z.transferring());
+    EXPECT_EQ(z.transferWaits(), unsigned{showNothing}) << "a timer that fired early: no notice yet";
+    EXPECT_GT(z.transferNoticeLeft(), 0.0);
+    clock.pass(zunoSession::kTransferNoticeMs);
+    EXPECT_EQ(z.transferWaits(), unsigned{showPanel});
+    EXPECT_EQ(z.lineText(panelLine::acknowledged), "Pasting: waiting for the other program (Escape cancels)");
+    EXPECT_EQ(z.holdDuringTransfer(heldStep::roll, 5), unsigned{showPanel});
+    z.holdDuringTransfer(heldStep::digit, 1);
+    z.holdDuringTransfer(heldStep::digit, 7);
+    z.holdDuringTransfer(heldStep::roll, 20);
+    EXPECT_EQ(z.lineText(panelLine::acknowledged),
+              "Pasting: waiting for the other program (Escape cancels); 4 presses wait for it");
+    EXPECT_EQ(z.history(), (Rolls{4})) << "nothing is done while the transfer is under way";
+    if (c.whole) z.paste("9", 1);
+    else z.notPasted(transferEnd::stopped, false);
+    EXPECT_TRUE(z.transferEnded() & showColumn);
+    EXPECT_FALSE(z.transferring());
+    EXPECT_EQ(z.history(), c.after);
+    EXPECT_EQ(file("zuno.val"), bytes(c.after));
+    EXPECT_EQ(z.lineText(panelLine::acknowledged), c.said);
+    EXPECT_EQ(z.lineText(panelLine::notPasted), c.whole ? "" : "Not pasted: the other program stopped sending")
+        << "the transfer's own outcome stays said";
+    z.undo();
+    EXPECT_EQ(z.history(), Rolls(c.after.begin(), c.after.end() - 1)) << "each held press is a step of its own";
+  }
+}
+
+// Presses that cannot wait for a transfer are counted and said; the
+// steps that waited are done as any, a typed digit with its pause.
+TEST_F(SessionTest, PressesThatCannotWaitForATransferAreSaid) {
+  zunoSession& z = start();
+  z.clearAll();
+  z.transferStarts(true);
+  EXPECT_EQ(z.refusedDuringTransfer(), unsigned{showNothing}) << "before the notice";
+  z.holdDuringTransfer(heldStep::digit, 3);
+  z.notPasted(transferEnd::cancelled, true);
+  z.transferEnded();
+  EXPECT_EQ(z.waitingDigit(), 3) << "a lone 3 still waits for a second digit";
+  EXPECT_EQ(z.lineText(panelLine::notTaken),
+            "Not done: 1 press during the drop (Help, Tip, copy, paste and the scale keys do not wait for it)");
+  z.typeDigit(2);
+  EXPECT_EQ(z.history(), (Rolls{32}));
+  EXPECT_EQ(z.lineText(panelLine::notTaken), "") << "gone at the next change";
+  // No transfer under way: a held step is done at once.
+  z.holdDuringTransfer(heldStep::roll, 8);
+  EXPECT_EQ(z.history(), (Rolls{32, 8}));
+}
+
 TEST_F(SessionTest, DelOnAnEmptyHistoryDoesNothingWhileClearStillSaves) {
   zunoSession& z = start();
   ASSERT_EQ(std::remove(at("zuno.val").c_str()), 0); // written at start-up: gone now
@@ -125,7 +287,7 @@ TEST_F(SessionTest, DelOnAnEmptyHistoryDoesNothingWhileClearStillSaves) {
 // Undo and redo walk back and forth over every kind of change, and the
 // panel's first line says what each did until the next change.
 // Typed digits, as the player types them: a digit, R for Return, P for the
-// pause, B for Backspace, C for a click's press on anything (the typed results
+// pause (its time passes and its timer fires), B for Backspace, C for a click's press on anything (the typed results
 // come before what it does), U for Ctrl+Z.
 TEST_F(SessionTest, TypedDigitsGiveTheResultsThePlayerMeant) {
   struct Case {
@@ -150,7 +312,7 @@ TEST_F(SessionTest, TypedDigitsGiveTheResultsThePlayerMeant) {
     for (const char* k = c.keys; *k; ++k) {
       switch (*k) {
       case 'R': z.typedReturn(); break;
-      case 'P': z.pauseEnded(); break;
+      case 'P': clock.pass(zunoSession::kPauseMs); z.pauseEnded(); break;
       case 'B': z.typedBackspace(); break;
       case 'C': z.pressComing(); break;
       case 'U': z.undo(); break;
@@ -162,6 +324,57 @@ TEST_F(SessionTest, TypedDigitsGiveTheResultsThePlayerMeant) {
     EXPECT_EQ(file("zuno.val"), bytes(c.rolls));
     EXPECT_EQ(z.waitingDigit(), c.waiting);
   }
+}
+
+// The pause is timed on the session's clock; the toolkit's timer only says
+// when to look. A timer that fires early (as FLTK's does after the program
+// was stopped, or after a storm of events) leaves the digit waiting for what
+// is left of the pause; one that fires late enters it at once. Keys: a digit,
+// e for the timer firing with no time passed, w for 300 ms passing, L for 5 s
+// (a stop of the program: the clock went on), f for the timer firing then.
+TEST_F(SessionTest, ThePauseIsTimedOnTheClockWhateverTheTimerDoes) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    Rolls rolls;
+    int waiting;
+  } cases[] = {
+      {"a timer that fires at once: 1 then 7 is 17", "1e7", {17}, -1},
+      {"one that fires at once, again and again", "2eeew5", {25}, -1},
+      {"early, then 300 ms: still waiting", "3ewe", {}, 3},
+      {"early, then 900 ms in all: entered alone", "3ewewwf", {3}, -1},
+      {"a timer late by a stop: entered alone", "1Lf7", {1, 7}, -1},
+      {"a stop, the timer at once, then the digit", "Lf1e7", {17}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zunoSession& z = start();
+    z.clearAll();
+    for (const char* k = c.keys; *k; ++k) {
+      switch (*k) {
+      case 'e':
+      case 'f': z.pauseEnded(); break;
+      case 'w': clock.pass(300); break;
+      case 'L': clock.pass(5000); break;
+      default: z.typeDigit(*k - '0');
+      }
+    }
+    EXPECT_EQ(z.history(), c.rolls);
+    EXPECT_EQ(z.waitingDigit(), c.waiting);
+  }
+  // What is left of the pause is what the window times again.
+  zunoSession& z = start();
+  z.clearAll();
+  z.typeDigit(2);
+  clock.pass(500);
+  EXPECT_EQ(z.pauseEnded(), unsigned{showTyping}) << "the digit still waits: the window arms its timer again";
+  const double left = z.pauseLeft();
+  EXPECT_GT(left, 0.2);
+  EXPECT_LT(left, 0.3);
+  clock.pass(300);
+  EXPECT_EQ(z.pauseEnded() & showColumn, unsigned{showColumn});
+  EXPECT_EQ(z.history(), (Rolls{2}));
+  EXPECT_EQ(z.pauseLeft(), 0.0);
 }
 
 // The window draws the waiting digit's button and times the pause when told:
@@ -362,17 +575,81 @@ TEST_F(SessionTest, UnsavedResultsMakeQuittingAsk) {
   EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), bytes({12, 13}));
 }
 
-TEST_F(SessionTest, AFileChangedByAnotherProgramIsReloadedAndUndoStartsAfresh) {
+// A file another program added to is reloaded, and undo starts afresh: its
+// steps were made on a history that is gone.
+TEST_F(SessionTest, AFileAnotherProgramAddedToIsReloadedAndUndoStartsAfresh) {
   zunoSession& z = start();
   enter({1, 2});
-  std::ofstream(at("other"), std::ios::binary) << '\x05' << '\x06' << '\x07';
+  std::ofstream(at("other"), std::ios::binary) << '\x01' << '\x02' << '\x07';
   ASSERT_EQ(std::rename(at("other").c_str(), at("zuno.val").c_str()), 0);
   z.enterRoll(8);
-  EXPECT_EQ(z.history(), (Rolls{5, 6, 7, 8}));
+  EXPECT_EQ(z.history(), (Rolls{1, 2, 7, 8}));
   EXPECT_EQ(z.lineText(panelLine::reloaded), "Reloaded: the results file was changed by another program");
   EXPECT_FALSE(z.canUndo());
+  EXPECT_FALSE(exists("zuno.val.cleared")) << "nothing was taken off the screen";
   z.enterRoll(9);
   EXPECT_EQ(z.lineText(panelLine::reloaded), "");
+}
+
+// A reload that takes results off the screen (the file replaced, or cut to 0
+// bytes by an interrupted copy) keeps them as a clear does, says so, and
+// Ctrl+Z brings them back, the player's own step with them; the steps before
+// apply again from there. The file holds what is shown at every step.
+TEST_F(SessionTest, AReloadThatRemovesResultsKeepsThemAndUndoBringsThemBack) {
+  struct Case {
+    const char* name;
+    Bytes other; // what the other program leaves in the file
+  } cases[] = {{"replaced", {5, 6, 7}}, {"truncated", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zunoSession& z = start();
+    z.clearAll();
+    enter({1, 2});
+    {
+      std::ofstream out(at("other"), std::ios::binary);
+      out.write(reinterpret_cast<const char*>(c.other.data()), static_cast<std::streamsize>(c.other.size()));
+    }
+    ASSERT_EQ(std::rename(at("other").c_str(), at("zuno.val").c_str()), 0);
+    z.enterRoll(8);
+    Rolls reloaded(c.other.begin(), c.other.end());
+    reloaded.push_back(8);
+    EXPECT_EQ(z.history(), reloaded);
+    EXPECT_EQ(file("zuno.val"), bytes(reloaded));
+    EXPECT_EQ(file("zuno.val.cleared"), bytes({1, 2, 8})) << "kept as a clear keeps what it removes";
+    EXPECT_EQ(z.lineText(panelLine::reloaded),
+              "Reloaded: the results file was changed by another program; the 3 results shown before are kept "
+              "in zuno.val.cleared: Ctrl+Z brings them back");
+    ASSERT_TRUE(z.canUndo());
+    z.undo();
+    EXPECT_EQ(z.history(), (Rolls{1, 2, 8}));
+    EXPECT_EQ(file("zuno.val"), bytes({1, 2, 8}));
+    z.undo();
+    EXPECT_EQ(z.history(), (Rolls{1, 2}));
+    z.undo();
+    EXPECT_EQ(z.history(), (Rolls{1}));
+    z.redo();
+    z.redo();
+    z.redo();
+    EXPECT_EQ(z.history(), reloaded) << "redo takes the reload's history again";
+    EXPECT_EQ(file("zuno.val"), bytes(reloaded));
+  }
+}
+
+// Where no cleared file can be written the history is still kept for undo,
+// and the line says it is only until the program ends.
+TEST_F(SessionTest, AReloadKeepsWhatItReplacedForUndoEvenWhenItCannotBeWritten) {
+  zunoSession& z = start();
+  enter({1, 2});
+  ASSERT_EQ(mkdir(at("zuno.val.cleared").c_str(), 0700), 0); // a folder where the file would go
+  std::ofstream(at("other"), std::ios::binary) << '\x05';
+  ASSERT_EQ(std::rename(at("other").c_str(), at("zuno.val").c_str()), 0);
+  z.enterRoll(8);
+  EXPECT_EQ(z.history(), (Rolls{5, 8}));
+  EXPECT_EQ(z.lineText(panelLine::reloaded),
+            "Reloaded: the results file was changed by another program; the 3 results shown before are kept "
+            "until the program ends (not in zuno.val.cleared: not a plain file): Ctrl+Z brings them back");
+  z.undo();
+  EXPECT_EQ(z.history(), (Rolls{1, 2, 8}));
 }
 
 // A changed file that cannot be read (here: far over the size the program

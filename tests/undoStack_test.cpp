@@ -5,14 +5,30 @@
 namespace {
 // The history and its steps as the program keeps them: every change goes
 // through applyEdit and files its inverse.
+// An arrow's press shows other bets (here the bet list alone stands for what
+// is shown); a change of the history starts the bets afresh.
 struct session {
   std::vector<int> rolls;
+  std::vector<int> bets = {0, 1, 2};
   undoStack steps;
   void change(const historyEdit& e, editSource from = editSource::player) {
     steps.record(applyEdit(rolls, e), from);
+    bets = {0, 1, 2};
   }
-  bool undo() { return steps.canUndo() && (change(steps.takeUndo(), editSource::undo), true); }
-  bool redo() { return steps.canRedo() && (change(steps.takeRedo(), editSource::redo), true); }
+  void arrow(std::vector<int> to) {
+    undoStep step;
+    step.narrowing = true;
+    step.before.bets = bets;
+    step.after.bets = bets = std::move(to);
+    steps.record(std::move(step), editSource::player);
+  }
+  void take(undoStep step, editSource from) {
+    if (!step.narrowing) return change(step.edit, from);
+    bets = (from == editSource::undo ? step.before : step.after).bets;
+    steps.record(std::move(step), from);
+  }
+  bool undo() { return steps.canUndo() && (take(steps.takeUndo(), editSource::undo), true); }
+  bool redo() { return steps.canRedo() && (take(steps.takeRedo(), editSource::redo), true); }
 };
 } // namespace
 
@@ -36,6 +52,37 @@ TEST(UndoStack, UndoAndRedoWalkEveryChangeBackAndForth) {
     EXPECT_EQ(s.rolls, states[i]);
   }
   EXPECT_FALSE(s.redo());
+}
+
+// Arrow presses are steps among the history's changes, in the order they came.
+TEST(UndoStack, ArrowPressesTakeTheirTurnAmongChanges) {
+  session s;
+  s.change(historyEdit::add(5));
+  s.arrow({1, 2});
+  s.arrow({2});
+  s.change(historyEdit::add(6));
+  s.arrow({0});
+  using V = std::vector<int>;
+  ASSERT_TRUE(s.undo());
+  EXPECT_EQ(s.bets, (V{0, 1, 2})) << "the arrow after 6 undone";
+  ASSERT_TRUE(s.undo());
+  EXPECT_EQ(s.rolls, (V{5}));
+  ASSERT_TRUE(s.undo());
+  EXPECT_EQ(s.bets, (V{1, 2}));
+  EXPECT_EQ(s.rolls, (V{5}));
+  ASSERT_TRUE(s.undo());
+  EXPECT_EQ(s.bets, (V{0, 1, 2}));
+  ASSERT_TRUE(s.redo());
+  EXPECT_EQ(s.bets, (V{1, 2}));
+  ASSERT_TRUE(s.redo());
+  EXPECT_EQ(s.bets, (V{2}));
+  ASSERT_TRUE(s.redo());
+  EXPECT_EQ(s.rolls, (V{5, 6}));
+  s.arrow({1}); // a new press forgets what could be redone
+  EXPECT_FALSE(s.steps.canRedo());
+  ASSERT_TRUE(s.undo());
+  EXPECT_EQ(s.bets, (V{0, 1, 2}));
+  EXPECT_EQ(s.rolls, (V{5, 6}));
 }
 
 TEST(UndoStack, ANewChangeForgetsWhatCouldBeRedoneAndANoChangeIsNoStep) {
