@@ -7,13 +7,16 @@
 # idle, then pressed at a fixed pace, as a player would, so that what it does
 # in the time between presses counts as it would for the player.
 #
-# Usage: press_latency.sh [--idle S] ZUNO SHIM [PRESSES] [GAP_MS]
-#          PRESSES middle-button clicks GAP_MS apart (60, 700 ms) after S s idle (5)
+# Usage: press_latency.sh [--start-idle S0] [--idle S] ZUNO SHIM [PRESSES] [GAP_MS]
+#          PRESSES middle-button clicks GAP_MS apart (60, 700 ms) after S s idle (5);
+#          with S0, the program is also left idle S0 s between its start and the
+#          setting up (0)
 #        press_latency.sh [--idle S] [--rate DELAY_MS,PER_S] --hold MS ZUNO SHIM
 #          M held down MS ms, repeating at the X server's keyboard repeat (500,33)
 #        press_latency.sh --suite [--runs N] [--long] ZUNO SHIM
-#          clicks 0.15, 0.3 and 0.7 s apart, a held key (3 s) and, with --long, a
-#          first press after 60 s idle: N runs of each (3), one program each
+#          12 clicks 0.15, 0.3 and 0.7 s apart and a held key (3 s), on a program
+#          idle 5 s after its start, right after the setting up; one click 5 s
+#          (and with --long 60 s) after it: N runs of each (3), one program each
 # Clicks print the latencies in ms on one line, then their median, p90, max and
 # how many were over 250 ms; a click without its own answer fails the
 # measurement (status 1). A held key prints the same for its presses (the first
@@ -24,10 +27,11 @@ here=$(dirname "$0")
 
 # (lib.sh's trap would add a line of its own to every exit with a status)
 die() { trap - ERR; echo "press_latency: $*" >&2; exit 2; }
-usage="usage: press_latency.sh [--idle S] [--hold MS [--rate DELAY_MS,PER_S]] ZUNO SHIM [PRESSES] [GAP_MS] | --suite [--runs N] [--long] ZUNO SHIM"
-IDLE=5 HOLD_MS="" RATE=500,33 SUITE="" RUNS=3 LONG=""
+usage="usage: press_latency.sh [--start-idle S0] [--idle S] [--hold MS [--rate DELAY_MS,PER_S]] ZUNO SHIM [PRESSES] [GAP_MS] | --suite [--runs N] [--long] ZUNO SHIM"
+START_IDLE=0 IDLE=5 HOLD_MS="" RATE=500,33 SUITE="" RUNS=3 LONG=""
 while (($#)) && [[ "$1" == --* ]]; do
   case "$1" in
+  --start-idle) START_IDLE=${2:-}; shift 2 || die "$usage" ;;
   --idle) IDLE=${2:-}; shift 2 || die "$usage" ;;
   --hold) HOLD_MS=${2:-}; shift 2 || die "$usage" ;;
   --rate) RATE=${2:-}; shift 2 || die "$usage" ;;
@@ -37,7 +41,7 @@ while (($#)) && [[ "$1" == --* ]]; do
   *) die "$usage" ;;
   esac
 done
-[[ "$IDLE" =~ ^[0-9]+$ && "$RUNS" =~ ^[1-9][0-9]*$ && "$RATE" =~ ^[1-9][0-9]*,[1-9][0-9]*$ ]] || die "$usage"
+[[ "$START_IDLE" =~ ^[0-9]+$ && "$IDLE" =~ ^[0-9]+$ && "$RUNS" =~ ^[1-9][0-9]*$ && "$RATE" =~ ^[1-9][0-9]*,[1-9][0-9]*$ ]] || die "$usage"
 [[ -z "$HOLD_MS" || "$HOLD_MS" =~ ^[1-9][0-9]*$ ]] || die "$usage"
 
 if [[ -n "$SUITE" ]]; then
@@ -49,9 +53,15 @@ if [[ -n "$SUITE" ]]; then
     out=$(bash "$0" "$@" 2>&1) || echo "(failed)"
     echo "$out" | sed 's/^/  /'
   }
+  # The paces on a program left idle 5 s after its start, pressed right after
+  # the setting up (whose search is the first full one); then a first press
+  # after idle time that follows the setting up.
   for ((run = 1; run <= RUNS; run++)); do
-    for gap in 150 300 700; do measure "run $run: 12 clicks ${gap} ms apart, after 5 s idle" --idle 5 "$1" "$2" 12 $gap; done
-    measure "run $run: M held 3 s (repeat $RATE), after 5 s idle" --idle 5 --rate "$RATE" --hold 3000 "$1" "$2"
+    for gap in 150 300 700; do
+      measure "run $run: 12 clicks ${gap} ms apart" --start-idle 5 --idle 0 "$1" "$2" 12 $gap
+    done
+    measure "run $run: M held 3 s (repeat $RATE)" --start-idle 5 --idle 0 --rate "$RATE" --hold 3000 "$1" "$2"
+    measure "run $run: one click after 5 s idle" --idle 5 "$1" "$2" 1 700
     [[ -n "$LONG" ]] && measure "run $run: one click after 60 s idle" --idle 60 "$1" "$2" 1 700
   done
   exit 0
@@ -82,6 +92,7 @@ printf '\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12
 ZP=$!
 track $ZP
 W=$(window_of $ZP "$TITLE") || die "the program's window did not appear"
+sleep "$START_IDLE"
 
 # Results read from the file start no search, and the arrows stay inactive
 # until one has run: a first middle press searches all 37 bets (which ends at
