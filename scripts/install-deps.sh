@@ -19,10 +19,11 @@ done < <(awk '/^Build-Depends:/ { on = 1; sub(/^Build-Depends:/, "") } /^[^ \t]/
               on' debian/control | tr ',' '\n' | sed 's/^[[:space:]]*//; /^$/d')
 # The desktop's opener, used by the Tip button.
 run_pkgs=(xdg-utils)
-# The window tests (with the desktop programs they are tried beside: PCManFM,
-# GTK 3 for python3, weston's XWayland), the desktop files' validators, the package's checkers and
-# the clean chroot it builds in, and libFuzzer for the fuzz targets.
-test_pkgs+=(xvfb xauth xdotool x11-utils imagemagick xclip strace openbox wmctrl
+# The window tests (xset for the keyboard's repeat; with the desktop programs
+# they are tried beside: PCManFM, GTK 3 for python3, weston's XWayland), the
+# desktop files' validators, the package's checkers and the clean chroot it
+# builds in, and libFuzzer for the fuzz targets.
+test_pkgs+=(xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick xclip strace openbox wmctrl
             pcmanfm python3-gi gir1.2-gtk-3.0 weston xwayland
             desktop-file-utils appstream lintian file man-db devscripts blhc debootstrap
             clang libclang-rt-dev)
