@@ -52,8 +52,10 @@ for kb in 200000 150000 230400 235520; do
   escape "$W"; st=0; wait_exit $ZP || st=$?
   expect_eq "$st" 0 "ulimit -v $kb: Escape ends it"
 done
-# With room for the driver, the chart is GL's: no message.
-launch "exec" "no limit" && {
+# With room for the driver, the chart is GL's: no message. (Fewer than 24
+# results, so that GL draws nothing either: from 24 on, before a split is shown,
+# its own line says that the middle button shows one.)
+launch "truncate -s 10 zuno.val && exec" "no limit" && {
   shot "$W" "$tmp/gl.png"
   expect_eq "$(white_in_chart "$tmp/gl.png")" 0 "without a limit the chart is drawn by GL"
   kill $ZP; st=0; wait_exit $ZP || st=$?
