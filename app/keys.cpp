@@ -53,7 +53,12 @@ bool zunoWindow::takeKey() {
   case keyAction::backspace: act([&] { return session_.typedBackspace(); }); return true;
   case keyAction::up: act([&] { return session_.up(); }); return true;
   case keyAction::down: act([&] { return session_.down(); }); return true;
-  case keyAction::middle: act([&] { return session_.seek(); }); return true;
+  case keyAction::middle:
+    // A held key's repeats that came in during a search ask for one search:
+    // the last of them, and none once the key is up.
+    if (keys_.repeated() && (flSameKeyWaiting() || !flKeyDown())) return true;
+    act([&] { return session_.seek(); });
+    return true;
   case keyAction::undo: act([&] { return session_.undo(); }); return true;
   case keyAction::redo: act([&] { return session_.redo(); }); return true;
   case keyAction::copy: copy(); return true;
@@ -78,6 +83,7 @@ int zunoWindow::keysDispatch(int event, Fl_Window* window) {
   auto* main = window ? dynamic_cast<zunoWindow*>(window->top_window()) : nullptr;
   int held = 0;
   if (main && main->transferDispatch(event, held)) return held; // drops.cpp
+  if (main && event == FL_KEYUP) main->keys_.released(Fl::event_key());
   if (main && !Fl::modal()) {
     if (event == FL_KEYBOARD && main->takeKey()) return 1;
     if (event == FL_KEYUP && main->keys_.releaseUsedUp(Fl::event_key())) return 1;

@@ -7,6 +7,7 @@
 #include <FL/Fl_PNG_Image.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Window.H>
+#include <FL/x.H>
 
 #include "gui/scale.h"
 #include "gui/win.h"
@@ -154,3 +155,28 @@ Fl_Button* fldonate(int x, int y, int w, int h, std::string label, std::string n
   b->callback(openDonation);
   return b;
 }
+
+namespace {
+struct keyScan {
+  KeyCode code;
+  bool found;
+};
+// Looks at every event queued, taking none of them.
+Bool notesSamePress(Display*, XEvent* e, XPointer arg) {
+  auto* scan = reinterpret_cast<keyScan*>(arg);
+  if (e->type == KeyPress && e->xkey.keycode == scan->code) scan->found = true;
+  return False;
+}
+} // namespace
+
+bool flSameKeyWaiting() {
+  if (!fl_display) return false;
+  const KeyCode code = XKeysymToKeycode(fl_display, static_cast<KeySym>(Fl::event_original_key()));
+  if (code == 0) return false;
+  keyScan scan{code, false};
+  XEvent unused;
+  XCheckIfEvent(fl_display, &unused, notesSamePress, reinterpret_cast<XPointer>(&scan)); // also reads what came meanwhile
+  return scan.found;
+}
+
+bool flKeyDown() { return Fl::get_key(Fl::event_original_key()) != 0; }

@@ -31,3 +31,10 @@ const char* flDonateUrl();
 
 // True when text is selected in that help view (what its Ctrl+C would copy).
 bool flHasSelection(const Fl_Help_View* view);
+
+// True when another press of the key of the event being handled is already
+// waiting in the toolkit's queue (a held key's repeats queued behind a search).
+bool flSameKeyWaiting();
+// True when the key of the event being handled is down now (asked of the X
+// server, not read from the events handled so far).
+bool flKeyDown();

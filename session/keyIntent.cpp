@@ -42,6 +42,8 @@ bool keypadDigit(int key) { return key >= keyCode::keypad + '0' && key <= keyCod
 } // namespace
 
 keyIntent keyReader::pressed(const keyPress& press) {
+  repeated_ = press.key == held_;
+  held_ = press.key;
   if (press.key == keyCode::controlLeft || press.key == keyCode::controlRight) {
     controlChord_ = false;
     return {};
@@ -65,6 +67,10 @@ keyIntent keyReader::pressed(const keyPress& press) {
     return {b.action, -1};
   }
   return {}; // Ctrl+A and the rest go on to the widgets
+}
+
+void keyReader::released(int key) {
+  if (key == held_) held_ = 0;
 }
 
 bool keyReader::releaseUsedUp(int key) {

@@ -42,17 +42,25 @@ struct keyIntent {
   int digit = -1; // 0..9 for keyAction::digit
 };
 
-// Reads keys one by one. Keeps one thing between them: whether left Control
+// Reads keys one by one. Keeps two things between them: whether left Control
 // served as the modifier of a shortcut, so that its release then does not also
-// start the chart's projection tool.
+// start the chart's projection tool; and which key is held down, so that the
+// keyboard's repeat of it is known for what it is.
 class keyReader {
 public:
   keyIntent pressed(const keyPress& press);
+  // Every release, wherever it went.
+  void released(int key);
   // True when this release is the end of such a shortcut, used up here.
   bool releaseUsedUp(int key);
+  // Whether the last press read was of the key already held down: the
+  // keyboard's repeat (toolkits send no release between repeats).
+  bool repeated() const { return repeated_; }
 
 private:
   bool controlChord_ = false;
+  int held_ = 0; // the key of the last press, until its release
+  bool repeated_ = false;
 };
 
 // The keys of an action as the player reads them, e.g. "Up, keypad /" (or

@@ -82,6 +82,28 @@ TEST(KeyIntent, ControlReleasedAfterAShortcutIsUsedUp) {
   EXPECT_FALSE(keys.releaseUsedUp(keyCode::controlLeft)); // once
 }
 
+// The keyboard's repeat sends presses with no release between them (FLTK
+// drops X's release of each repeat): a press of the key already down is a
+// repeat; a release, or another key, ends that.
+TEST(KeyIntent, APressOfTheKeyHeldDownIsARepeat) {
+  const keyPress m{'m', 'm', "m", 0}, up{0xff52, 0xff52, "", 0};
+  struct Step {
+    char what; // p: press m, u: press Up, r: release m
+    bool repeated;
+  } steps[] = {{'p', false}, {'p', true}, {'p', true}, {'r', false}, {'p', false},
+               {'u', false}, {'p', false}, {'p', true}};
+  keyReader keys;
+  for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+    SCOPED_TRACE(i);
+    if (steps[i].what == 'r') {
+      keys.released('m');
+      continue;
+    }
+    keys.pressed(steps[i].what == 'u' ? up : m);
+    EXPECT_EQ(keys.repeated(), steps[i].repeated);
+  }
+}
+
 TEST(KeyIntent, TheTooltipsNameTheKeysOfTheTable) {
   EXPECT_EQ(keyNames(keyAction::up), "Up, keypad /");
   EXPECT_EQ(keyNames(keyAction::middle), "M, keypad +");

@@ -5,9 +5,7 @@
 # search starts after the release (the press measurement's log, read by
 # bench/press_latency.awk, shows each search's new split). How long a press
 # takes is the benchmark's business: nothing here is timed.
-# The held key's part runs only with --held: the program still answers every
-# repeat that came in during a search, one after the other, so it fails today.
-# Usage: pressPace_test.sh ZUNO SHIM [--held]
+# Usage: pressPace_test.sh ZUNO SHIM
 source "$(dirname "$0")/lib.sh"
 ZUNO=$1
 SHIM=$2
@@ -24,7 +22,6 @@ read -ra latencies <<<"$(sed -n 1p <<<"$out")"
 expect_eq "${#latencies[@]}" $CLICKS "one answer per click"
 
 # --- M held down with the keyboard's repeat
-[[ "${3:-}" == --held ]] || finish
 status=0
 out=$(bash "$bench" --idle 0 --hold 2500 "$ZUNO" "$SHIM" 2>"$_scratch/stderr") || status=$?
 [[ -s "$_scratch/stderr" ]] && sed 's/^/  stderr: /' "$_scratch/stderr"
