@@ -215,8 +215,6 @@ int readLinkedFile(const std::string& path, std::vector<unsigned char>& out, siz
   return readFile(path, out, nullptr, limit, true);
 }
 
-namespace {
-
 int writeAll(int fd, const unsigned char* p, size_t n) {
   while (n > 0) {
     const ssize_t w = retried([&] { return sysCalls.write(fd, p, n); });
@@ -227,6 +225,8 @@ int writeAll(int fd, const unsigned char* p, size_t n) {
   }
   return 0;
 }
+
+namespace {
 
 // Makes the names just made or renamed in the folder of `path` durable: until
 // then a crash may bring back the old entry.

@@ -55,6 +55,11 @@ template <class F> auto retried(F call) {
   }
 }
 
+// Writes all `n` bytes at `p` to `fd` through sysCalls, on after short writes
+// and interruptions; 0, or the errno of the failure (EIO for a write of
+// nothing). Async-signal-safe: the last save from a signal handler uses it.
+int writeAll(int fd, const unsigned char* p, size_t n);
+
 // The most bytes any one input may hold: a results file, a cleared file, a
 // paste, a dropped file, or the files of one drop together. Far above a decade
 // of spins, and small enough to read whole.

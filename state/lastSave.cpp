@@ -84,17 +84,6 @@ bool numbered(char* out, size_t size, const std::string& stem, unsigned n) {
   return true;
 }
 
-int writeAll(int fd, const unsigned char* p, size_t n) {
-  while (n > 0) {
-    const ssize_t w = retried([&] { return sysCalls.write(fd, p, n); });
-    if (w < 0) return errno;
-    if (w == 0) return EIO;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return 0;
-}
-
 } // namespace
 
 lastSave::outcome lastSave::writeNow() noexcept {
