@@ -27,8 +27,6 @@ splitChoice splitEngine::search(const rollWindow& rolls, const std::vector<int>&
   return searchSplit(rolls, bets, h_->conjseen, h_->randx_, *clock_, afterStart);
 }
 
-void splitEngine::idle() { h_->conjseen.growAhead(); }
-
 int splitEngine::threadRefused() { return h_->conjseen.threadRefused(); }
 
 size_t splitEngine::entries() const { return h_->conjseen.size(); }

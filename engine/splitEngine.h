@@ -3,9 +3,9 @@
 // splits judged since the history last changed (`conjseen`), the random
 // stream they are drawn from (`randx_`), the clock of the time box, the code
 // of the instruction-set path in use and the threads that keep the seen set
-// (growing it ahead of need, faulting its memory in, handing it back). A
-// search never waits for that housekeeping beyond a step under way: it runs in
-// idle time, or beside the search where it touches nothing the search reads.
+// (growing it ahead of need in the time after each search, handing its memory
+// back after a new history). A search that comes before that growth is done
+// waits for it.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -38,9 +38,6 @@ public:
   // Throws std::bad_alloc only where nothing was searched.
   splitChoice search(const rollWindow& rolls, const std::vector<int>& bets,
                      const std::function<void()>& afterStart = {});
-
-  // Idle time: housekeeping that is due may start now (on the engine's thread).
-  void idle();
 
   // Why the engine's thread could not be had (an errno value), once: the call
   // after the one that told it gives 0 again. Its work is then done in the
