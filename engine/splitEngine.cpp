@@ -4,9 +4,8 @@
 #include "engine/seenSet.h"
 
 struct splitEngine::held {
-  explicit held(const options& o) : randx_(o.seed) {
-    if (o.boundBytes) conjseen = seenSet(o.boundBytes);
-  }
+  // The set made once, bounded as asked (not a default one replaced by a copy).
+  explicit held(const options& o) : conjseen(o.boundBytes ? seenSet(o.boundBytes) : seenSet()), randx_(o.seed) {}
   seenSet conjseen; // splits judged since the history last changed
   mtBatch randx_;
   steadyMsClock steady;
