@@ -57,8 +57,9 @@ void helperThread::finish() {
   stopAt_ = -1;
 }
 
-void helperThread::cancel() {
+void helperThread::cancel(const std::function<void()>& nudge) {
   stop_ = true;
+  if (nudge) nudge();
   finish();
   stop_ = false;
 }

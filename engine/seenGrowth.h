@@ -26,10 +26,13 @@ public:
   // Waits for the work to end; nothing to wait for is a no-op. After it,
   // what the work wrote may be read.
   void finish();
-  // Stops the work at its next stopped() check and waits for it.
-  void cancel();
+  // Stops the work at its next stopped() check and waits for it; nudge()
+  // first wakes the work where it waits on its owner.
+  void cancel(const std::function<void()>& nudge = {});
   // For the work, at points where it can give up cleanly: whether to.
   bool stopped();
+  // Whether cancel() has come (for the work's waits; counts no check).
+  bool stopAsked() const { return stop_.load(std::memory_order_relaxed); }
   // Why the thread could not be started (an errno value), at the first of
   // the starts that failed since one worked; 0 once said, or when none did.
   int refused();

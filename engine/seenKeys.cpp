@@ -7,25 +7,26 @@
 uint64_t seenSet::mix(uint64_t key) { return mixKey(key); }
 
 const seenPart* seenSet::parts() const {
-  settled();
+  waitForGrowth();
   return parts_;
 }
 
 seenSet::searchView seenSet::forSearch() {
-  settled();
-  return {parts_, searchStash()};
-}
-
-seenSet::stashView seenSet::searchStash() const {
-  return options_.stashFilter ? stash_.slots() : seenStash::unfiltered(stash_.slots());
+  waitForGrowth();
+  return {parts_};
 }
 
 bool seenSet::insert(uint64_t key) {
-  settled();
+  holding h(*this);
+  return insertHere(mixKey(key));
+}
+
+bool seenSet::insertHere(uint64_t h) {
   struct own {
     seenSet& set;
-    void makeRoom(int i) { set.makeRoom(i); }
-    bool stashInsert(int i, uint64_t h) { return set.stashInsert(i, h); }
+    bool atLimit(int i) { return set.atLimit(i); }
+    bool insertAside(int i, uint64_t k) { return set.insertAside(i, k); }
+    bool stashInsert(int i, uint64_t k) { return set.stashInsert(i, k); }
   } me{*this};
-  return insertMixed<plainLines>(parts_, mixKey(key), me);
+  return insertMixed<plainLines>(parts_, h, me);
 }

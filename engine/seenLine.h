@@ -90,8 +90,9 @@ inline inLines lookUp(const seenPart& p, uint64_t h) {
 
 // The insert of mixed key h into the set's tables `parts`: false when it was
 // there. A new key is recorded while its table is under its limit. `set` gives
-// a table room when it is at its limit (makeRoom(i)), and looks for and
-// records what its lines cannot hold (stashInsert(i, h)).
+// a table room when it is at its limit, or says that the table is being
+// rebuilt and takes the key aside (atLimit(i), then insertAside(i, h)), and
+// looks for and records what its lines cannot hold (stashInsert(i, h)).
 template <class L, class Set>
 inline bool insertMixed(seenPart* parts, uint64_t h, Set& set) {
   const int i = static_cast<int>(h >> 32);
@@ -102,7 +103,7 @@ inline bool insertMixed(seenPart* parts, uint64_t h, Set& set) {
     p.hasZero = true;
     return true;
   }
-  if (p.used >= p.limit) set.makeRoom(i);
+  if (p.used >= p.limit && set.atLimit(i)) return set.insertAside(i, h);
   if (p.compact) {
     const uint16_t rem = static_cast<uint16_t>(v);
     if (rem != 0) {

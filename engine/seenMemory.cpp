@@ -4,8 +4,10 @@
 
 namespace {
 void* mapAnonymous(size_t bytes, int flags, mapRules& rules) {
-  if (rules.left == 0) return MAP_FAILED;
-  if (rules.left > 0) --rules.left;
+  for (long left = rules.left.load(); left >= 0;) {
+    if (left == 0) return MAP_FAILED;
+    if (rules.left.compare_exchange_weak(left, left - 1)) break;
+  }
   return mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
 }
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Memory for the seen set's tables and stash: anonymous maps, in huge pages
 // once big, faulted in ahead of use.
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 
@@ -13,9 +14,16 @@
 constexpr size_t kHugePage = size_t{2} << 20;
 
 // How one seen set's memory is mapped (its options for the benchmark and tests).
+// (The set's growth thread maps too: what is left is counted atomically.)
 struct mapRules {
-  bool hugePages = true; // big regions ask for huge pages
-  long left = -1;        // maps that may still succeed, then all fail; -1: no limit
+  mapRules(bool huge = true, long maps = -1) : hugePages(huge), left(maps) {}
+  mapRules& operator=(const mapRules& o) {
+    hugePages = o.hugePages;
+    left = o.left.load();
+    return *this;
+  }
+  bool hugePages;         // big regions ask for huge pages
+  std::atomic<long> left; // maps that may still succeed, then all fail; -1: no limit
 };
 
 // Zeroed memory, not yet faulted in, or nullptr when the system has none to

@@ -1,6 +1,12 @@
 #pragma once
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "engine/seenGrowth.h"
 #include "engine/seenMemory.h"
@@ -11,7 +17,7 @@
 //   the next line when one is full;
 // - compact (big tables): 32 sixteen-bit slots a line holding the low 16 bits
 //   of v, v's home line giving the others; a key whose home line is full, or
-//   whose low 16 bits are 0, goes to the set's stash instead.
+//   whose low 16 bits are 0, goes to the table's stash instead.
 // Either way a line is filled from the front and 0 marks a free slot.
 struct seenPart {
   // The line of every table without memory of its own: empty and never
@@ -22,11 +28,12 @@ struct seenPart {
   uint32_t* lines = noLines; // lineMask + 1 lines, 64-byte aligned
   uint32_t lineMask = 0;
   int shift = 32;            // the home line of stored bits v is v >> shift, v taken as 64 bits
-  uint32_t used = 0;         // keys recorded (in the stash too)
-  uint32_t limit = 0;        // recording more needs the table to grow first
+  uint32_t used = 0;         // keys recorded (in the stash, and aside while it is rebuilt, too)
+  uint32_t limit = 0;        // recording more needs the table to grow first (0 while it is rebuilt)
   bool hasZero = false;      // the one key whose stored bits are 0
   bool compact = false;
-  size_t mapped = 0;         // bytes mapped from `lines` on (a compact table's room to double in place)
+  size_t mapped = 0;         // bytes mapped from `lines` on
+  seenStash::view stash;     // its stash's slots and filter
 };
 
 // The splits already judged for the present roll history, as a set of 37-bit
@@ -36,13 +43,15 @@ struct seenPart {
 // The set is bounded: once a table has reached its share of the bound and is
 // full, new keys are no longer recorded (insert still reports them as new).
 // The same holds when the system refuses a table memory: the set goes on
-// without recording, it never throws. Tables grow ahead of need, in reserve()
-// or on a helper thread started by growAhead() in the idle time after a
-// search, and clear() gives the memory back.
+// without recording, it never throws.
 //
-// Growth on the helper thread: every member waits for it to end (clear(),
-// assignment and the destructor stop it first), except ahead() and
-// sawSearch(), which only touch what the thread never reads.
+// Tables grow ahead of need on a helper thread, which builds a table anew
+// beside the old one while the search goes on: the table is frozen (its lines
+// and stash only read), the keys recorded for it meanwhile wait in a small
+// log, and the caller puts the new table in place, with the log, at its next
+// tend() or insert into that table. The thread touches the set itself only
+// while no caller is in it. Without a thread to be had, the caller grows the
+// tables itself, when they are needed.
 //
 // The code is in files by job: seenSet.cpp (the set's interface), seenKeys.cpp
 // (its keys' insert and lookup), seenTables.cpp (the tables and their growth),
@@ -67,10 +76,13 @@ public:
     bool hugePages = true;  // tables and the stash mapped from now on ask for huge pages once big
     bool stashFilter = true; // a search asks the stash's filter before its slots
     long mapsAllowed = -1;  // for tests: memory maps from now on fail once this many more have succeeded (-1: never)
-    // For tests: growth started by growAhead() from now on stops at its
+    // For tests: growth on the helper thread from now on stops at its
     // stopGrowthAtCheck-th check for a stop (counted from 0), as if clear()
     // had come just then, and not before (-1: when clear() comes).
     long stopGrowthAtCheck = -1;
+    // For tests: run on the helper thread before it builds each table (a
+    // test holds it there to search while tables are frozen).
+    std::function<void()> beforeBuild;
   };
   // (A copy of a set takes its options.)
   void setOptions(const options& o);
@@ -81,7 +93,7 @@ public:
   // grow: the room under the limits changes as the rest of the program takes memory.
   seenSet();
   // A set of a fixed bound. `ahead`: the inserts expected between two
-  // reserve() calls at first (see ahead()).
+  // searches at first (see ahead()).
   explicit seenSet(size_t boundBytes, size_t ahead = kAhead);
   seenSet(const seenSet& other); // throws std::bad_alloc when there is no memory for the copy
   seenSet& operator=(const seenSet& other);
@@ -92,103 +104,173 @@ public:
   // (Whether it holds a key is for tests alone: tests/seenContains.h.)
   bool insert(uint64_t key);
 
-  // Entries recorded, and of them those in the stash.
+  // Entries recorded, and of them those in the stashes. (These and the other
+  // accessors below wait for growth under way, so that they say where it ends.)
   size_t size() const;
   size_t stashed() const;
 
   // Grows the tables now, so that `more` further inserts are unlikely to need
-  // any growth; also grows up to four well-filled big tables early, so that
-  // the 32 tables of a large set double over several calls, not all in one.
+  // any growth, and waits for it.
   void reserve(size_t more);
-  // The same for reserve(ahead()) on a helper thread, from now until the set
-  // is next used, with as many early doublings as about 200 ms allow. Without
-  // a thread to be had, the next reserve() does the work.
+  // The growth for ahead() inserts, with up to eight well-filled big tables
+  // early (so that the 32 tables of a large set double over several searches,
+  // not all in one), handed to the helper thread; without a thread to be had,
+  // the growth waits for need. Returns at once.
   void growAhead();
 
-  // Inserts the search expects between two reserve() calls: twice the most a
-  // search has judged, at least what the constructor was given. (Neither
-  // waits for growth: growAhead() hands its thread a copy.)
+  // Inserts the search expects between two growths: twice the most a search
+  // has judged, at least what the constructor was given.
   size_t ahead() const { return ahead_; }
   void sawSearch(size_t judged) {
     if (2 * judged > ahead_) ahead_ = 2 * judged;
   }
 
-  // Empties the set and gives back the memory beyond what reserve(ahead())
-  // would take for an empty set. Growth under way is abandoned.
+  // Empties the set and gives back the memory beyond what an empty set
+  // takes. Growth under way is abandoned.
   void clear();
 
   // Why a helper thread of the set could not be started (an errno value),
   // once: 0 after that, or when none failed. Its work was done without it.
   int threadRefused();
 
-  // Memory the tables and the stash hold, and the bound.
+  // Memory the tables and the stashes hold, and the bound.
   size_t bytes() const;
   size_t bound() const;
 
-  // The stash's slots and filter (see seenStash).
-  using stashView = seenStash::view;
-
-  // What the search paths read of the set, in one: the tables and the stash.
-  // Valid until the set is next used, but for the two calls below (which a
-  // search makes while it runs).
+  // What a search reads of the set: the tables, each with its stash's view.
   struct searchView {
     seenPart* parts;
-    stashView stash;
   };
+  // For tests and the benchmark: the set once growth under way has ended.
+  // Valid until the set is next used.
   searchView forSearch();
-  // Growth of table i when it is at its limit (false when the bound or the
-  // system forbids it); the stash's insert for the key h (mixed) of compact
-  // table i (see insertMixed in seenLine.h). Either may move the stash: each
-  // brings v's up to date. Out of line, as all that the paths call: see
-  // seenLine.h.
-  bool makeRoom(int i, searchView& v);
-  bool stashInsert(int i, uint64_t h, searchView& v);
 
-  // The tables, for tests.
+  // A search's use of the set, between beginSearch() and endSearch(), which
+  // the search's own thread calls: growth goes on beside it and nothing waits
+  // for it. beginSearch hands the thread the growth that `ahead()` inserts
+  // need (without a thread, does it); endSearch notes the candidates judged
+  // and hands on the growth for the time after the search (growAhead()).
+  searchView beginSearch();
+  void endSearch(size_t judged);
+  // For the search paths (see insertMixed in seenLine.h), each with a view
+  // that stays valid: a table at its limit gets room, or is being rebuilt and
+  // takes the key aside (true: insertAside then inserts it); the stash's
+  // insert for mixed key h of compact table i. Out of line, as all that the
+  // paths call: see seenLine.h.
+  bool atLimit(int i);
+  bool insertAside(int i, uint64_t h);
+  bool stashInsert(int i, uint64_t h);
+  // Whether the helper thread has something for the search's thread to do (a
+  // table to put in place or to freeze), and doing it: a search asks between
+  // its bursts.
+  bool tendDue() const { return due_.load(std::memory_order_relaxed) != 0; }
+  void tend();
+
+  // The tables, for tests, once growth under way has ended.
   const seenPart* parts() const;
 
   // The key mixing, a bijection on 37 bits (mixKey in seenLine.h).
   static uint64_t mix(uint64_t key);
 
 private:
+  // A table to rebuild: its lines (its present count when only the stash is
+  // rebuilt), their layout, and keys its stash takes before it must grow.
+  struct job {
+    uint32_t lines = 0;
+    bool compact = false;
+    size_t stashRoom = 0;
+    double urgency = 0; // the fullest first
+  };
+  // The keys recorded for a frozen table, in open addressing (h + 1; 0: free).
+  struct keyLog {
+    std::vector<uint64_t> slots;
+    size_t used = 0;
+  };
+  // A frozen table's state: the table as it was frozen (lines and stash
+  // only read from then on), what was built from it, and its keys aside.
+  struct rebuild {
+    seenPart from;
+    seenPart built;
+    seenStash builtStash;
+    bool ok = false;
+    keyLog log;
+  };
+  struct region {
+    char* at;
+    size_t bytes;
+  };
+  // The caller's hold on the set (see holding in seenSet.cpp): while it is
+  // in the set, the thread leaves it alone.
+  class holding;
 
   void setBound(size_t boundBytes);
   uint32_t largest() const { return compactMax_ ? compactMax_ : wideMax_; }
   uint32_t linesFor(size_t entries) const;
-  bool resize(int i, uint32_t lines, bool populateNow);
-  bool toCompact(int i, uint32_t lines, bool populateNow);
-  template <class Place>
-  bool moveWide(int i, size_t room, uint32_t lines, bool compact, bool populateNow, Place place);
-  bool doubleCompact(int i, bool populateNow);
-  bool growthDue(size_t more, bool idle) const;
-  void grow(size_t more, bool idle);
+  job jobFor(int i, size_t more, bool idle) const;
+  void plan(size_t more, bool idle);
+  void queue(int i, const job& j);
+  bool startGrowth();
+  void growthRun();
+  void growNow();
+  bool build(int i, rebuild& r, bool inThread);
+  bool firstLines(int i, uint32_t lines);
+  void freeze(int i);
+  void putInPlace(int i, bool searching);
+  void finishTable(int i);
+  void serve();
+  void waitForGrowth() const;
+  void retire(region r, bool searching);
   size_t heldBytes() const;
-  bool makeRoom(int i);
-  bool stashInsert(int i, uint64_t h);
-  stashView searchStash() const;
-  size_t stashShareOf(size_t more) const;
-  void noteStashed();
-  void restash();
-  void unstash(int i);
+  void viewStash(int i);
   void release();
-  // Waits for growth on the helper thread: the first thing every member
-  // but ahead() and sawSearch() does.
-  void settled() const { growth_.finish(); }
-  bool stopped() const { return growth_.stopped(); }
+  void dropAside();
+  bool insertHere(uint64_t h);
 
   seenPart parts_[kParts];
+  seenStash stash_[kParts];
+  job want_[kParts];                       // of each table queued or being rebuilt
+  std::unique_ptr<rebuild> aside_[kParts]; // of each frozen table
   options options_;
   mapRules rules_; // options_'s hugePages and what is left of mapsAllowed
 
   uint32_t wideMax_ = 0, compactMax_ = 0; // most lines of a table in each layout (0: none compact)
   size_t ahead_ = 0;
-  // The stash's size when growth last ended, and twice the most keys inserts
-  // put there between two growths (see stashShareOf).
-  size_t stashNoted_ = 0, stashAhead_ = 0;
+  // Each stash's size when growth was last planned, and twice the most keys
+  // inserts put there between two plans.
+  size_t stashNoted_[kParts] = {}, stashAhead_[kParts] = {};
   bool followLimits_ = false;
+  bool threadless_ = false; // the helper thread could not be had: growth when needed
+  uint32_t cannotGrow_ = 0; // tables whose growth failed in this search
 
-  seenStash stash_;
+  // Between the caller and the growth thread, under m_:
+  mutable std::mutex m_;
+  mutable std::condition_variable changed_;
+  bool held_ = false;    // a caller is in the set
+  bool running_ = false; // the thread is at work on queued_
+  uint32_t queued_ = 0, frozen_ = 0, building_ = 0, toFreeze_ = 0, toPlace_ = 0;
+  std::atomic<uint32_t> due_{0}; // toFreeze_ | toPlace_
+  std::vector<region> retired_;  // old tables a running search may still read
+  std::vector<region> toUnmap_;  // and those no search reads any more
+
   mutable helperThread growth_;
   // Gives the old pages back after clear(); joined by the next clear() and the destructor.
   helperThread unmapping_;
+};
+
+// The caller's hold on the set for one call: the thread, which touches the
+// set only while no caller is in it, asks and waits meanwhile; what it asked
+// is done at either end. Old tables put in place are given back at the end.
+class seenSet::holding {
+public:
+  explicit holding(const seenSet& s) : s_(const_cast<seenSet&>(s)) {
+    std::lock_guard<std::mutex> lock(s_.m_);
+    s_.serve();
+    s_.held_ = true;
+  }
+  ~holding();
+  holding(const holding&) = delete;
+  holding& operator=(const holding&) = delete;
+
+private:
+  seenSet& s_;
 };

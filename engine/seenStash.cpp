@@ -40,7 +40,7 @@ bool seenStash::room(size_t entries, bool populateNow, const std::function<bool(
   size_t slots = kMinStash;
   while (2 * slots < 3 * entries) slots *= 2;
   const size_t bytes = bytesFor(slots);
-  char* m = mapRegion(bytes, false, rules_);
+  char* m = mapRegion(bytes, false, *rules_);
   if (!m) return false;
   if (populateNow && !populate(m, bytes, stopped)) {
     munmap(m, bytes);
@@ -78,7 +78,7 @@ bool seenStash::add(uint64_t h) {
 bool seenStash::copyOf(const seenStash& other) {
   release();
   if (!other.slots_) return true;
-  char* m = mapRegion(other.bytes(), false, rules_);
+  char* m = mapRegion(other.bytes(), false, *rules_);
   if (!m) return false;
   slots_ = reinterpret_cast<unsigned char*>(m);
   std::memcpy(slots_, other.slots_, other.bytes());

@@ -1,8 +1,8 @@
 #pragma once
-// The seen set's stash: the exact keys that a compact table's lines cannot
-// hold, in open addressing. A slot is five bytes, holding h + 1 for a mixed
-// key h of 37 bits (0 marks a free slot): at the set's bound the stash has 16 M
-// slots, and eight bytes a slot would take 48 MiB more for nothing.
+// A stash of the seen set: the exact keys that a compact table's lines cannot
+// hold, in open addressing, one for each table. A slot is five bytes, holding h + 1 for a mixed
+// key h of 37 bits (0 marks a free slot): at the set's bound the stashes have
+// 16 M slots, and eight bytes a slot would take 48 MiB more for nothing.
 //
 // Behind the slots, two bits a slot of a filter: a key whose bit is clear is
 // not in the stash. Once a table records no more, a search asks for the stash
@@ -28,8 +28,11 @@ struct mapRules;
 
 class seenStash {
 public:
-  // Maps its memory by `rules` (its set's).
-  explicit seenStash(mapRules& rules) : rules_(rules) {}
+  // Maps its memory by `rules` (its set's); a stash made without them is
+  // given them (useRules) before it holds anything.
+  explicit seenStash(mapRules& rules) : rules_(&rules) {}
+  seenStash() = default;
+  void useRules(mapRules& rules) { rules_ = &rules; }
   seenStash(const seenStash&) = delete;
   seenStash& operator=(const seenStash&) = delete;
   ~seenStash() { release(); }
@@ -70,7 +73,15 @@ public:
   template <class Leave, class Stop>
   void erase(Leave leave, Stop stopped);
 
+  // f(h) for every key h it holds.
+  template <class F>
+  void each(F f) const {
+    for (size_t s = 0; slots_ && s <= mask_; ++s)
+      if (const uint64_t held = load(slots_, s)) f(held - 1);
+  }
+
   size_t size() const { return used_; }
+  size_t slotCount() const { return slots_ ? mask_ + 1 : 0; }
   size_t bytes() const { return slots_ ? bytesFor(mask_ + 1) : 0; }
   // A copy of `other`'s keys in place of these; false (this stash emptied)
   // without the memory for it.
@@ -110,7 +121,7 @@ private:
     bitsOf(slots, count)[b >> 6] |= uint64_t{1} << (b & 63);
   }
 
-  mapRules& rules_;
+  mapRules* rules_ = nullptr;
   unsigned char* slots_ = nullptr;
   size_t mask_ = 0, used_ = 0;
 };

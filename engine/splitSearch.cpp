@@ -41,13 +41,16 @@ int judgeHits(uint32_t hits, int u) { return judge(hits, bandOf(u)); }
 
 splitChoice searchSplit(const rollWindow& rolls, const std::vector<int>& bets, seenSet& seen,
                         mtBatch& rng, msClock& clock, const std::function<void()>& afterStart) {
-  seen.reserve(seen.ahead());
-  searchArgs args{rolls.data(), betMask(bets), static_cast<int>(bets.size()), &seen, &rng, &clock, 0};
+  // The set is the search's until it ends, however it ends; the growth after
+  // it goes on in the time the player takes to look at this split.
+  struct inSearch {
+    seenSet& seen;
+    splitChoice best;
+    ~inSearch() { seen.endSearch(static_cast<size_t>(best.judged)); }
+  } hold{seen, {}};
+  searchArgs args{rolls.data(), betMask(bets), static_cast<int>(bets.size()), &seen, seen.beginSearch().parts, &rng, &clock, 0};
   args.start = clock.freshMs(); // never a reading cached before the search
   if (afterStart) afterStart();
-  splitChoice best;
-  activeKernel().search(args, best);
-  seen.sawSearch(static_cast<size_t>(best.judged));
-  seen.growAhead(); // in the time the player takes to look at this split
-  return best;
+  activeKernel().search(args, hold.best);
+  return hold.best;
 }

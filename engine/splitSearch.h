@@ -10,6 +10,7 @@
 #include "engine/rollWindow.h"
 
 class seenSet;
+struct seenPart;
 
 // The search's time box: candidates are drawn while at most kSearchMs have
 // passed (until the first pass, however long), and past kFallbackMs the first
@@ -58,8 +59,8 @@ struct splitChoice {
 // every judgement; draws from `rng` (the program's search passes randx_, the
 // stream randx() reads); adds every judged candidate to `seen`
 // (which records it while under its bound).
-// The seen set's tables grow ahead of need: on a helper thread after the
-// search returns, and what is still missing before the clock's first reading.
+// The seen set's tables grow ahead of need on its helper thread, beside the
+// search and after it; the search waits for none of it.
 // The work is done by the code of the instruction-set path in use (isaPath.h).
 splitChoice searchSplit(const rollWindow& rolls, const std::vector<int>& bets, seenSet& seen,
                         mtBatch& rng, msClock& clock,
@@ -72,6 +73,7 @@ struct searchArgs {
   uint64_t betMask;
   int u;            // bets
   seenSet* seen;
+  seenPart* parts;  // its tables, valid through the search
   mtBatch* source;
   msClock* clock;
   long long start;  // the clock's first reading

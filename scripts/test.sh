@@ -23,12 +23,13 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZUNO_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit
 
-# The seen set grows and hands memory back on the engine's helper threads,
+# The seen set grows beside the search and hands memory back on the engine's
+# helper threads,
 # and the last save's copy is renewed while another thread may write it:
 # their tests under ThreadSanitizer.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DZUNO_TSAN=ON >/dev/null
-cmake --build build-tsan -j"$jobs" --target seenSet_test splitEngine_test lastSave_test
-ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(seenSet|splitEngine|lastSave)_test\.'
+cmake --build build-tsan -j"$jobs" --target seenSet_test splitEngine_test splitSearch_test lastSave_test
+ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(seenSet|splitEngine|splitSearch|lastSave)_test\.'
 
 # Coverage-guided fuzzing, in a clang build of its own; a crash or failed check
 # fails the run and keeps its input in build-fuzz/fuzz/crashes.

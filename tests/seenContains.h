@@ -18,9 +18,10 @@ inline bool seenContains(seenSet& set, uint64_t key) {
   case inLines::askStash:
     break;
   }
-  if (!v.stash.slots) return false;
-  for (size_t s = stashSlot(h, v.stash.mask);; s = (s + 1) & v.stash.mask) {
-    const uint64_t held = v.stash.held(s);
+  const seenStash::view& stash = v.parts[h >> 32].stash;
+  if (!stash.slots) return false;
+  for (size_t s = stashSlot(h, stash.mask);; s = (s + 1) & stash.mask) {
+    const uint64_t held = stash.held(s);
     if (held == h + 1) return true;
     if (held == 0) return false;
   }

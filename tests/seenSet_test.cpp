@@ -126,14 +126,15 @@ uint64_t keyAt(uint64_t part, uint32_t v) { return unmix(part << 32 | v); }
 
 // When the system refuses memory, at the first table or at any later growth
 // (crowded into one table: its wide doublings, its change to compact lines,
-// the stash's growth), the set goes on as past its bound: a key not recorded
+// the stash's growth, its compact lines doubling and the new stash that
+// takes), the set goes on as past its bound: a key not recorded
 // is reported new, those recorded stay found, nothing throws.
 TEST(SeenSet, GoesOnWithoutRecordingWhenMemoryIsRefused) {
   struct Case {
     long maps;
     bool crowded;
   } cases[] = {{0, false}, {1, false}, {31, false}, {32, false}, {45, false}, {1000, false},
-               {38, true},  {42, true}, {44, true}};
+               {38, true},  {42, true}, {44, true}, {48, true}, {49, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.maps) + " maps allowed" + (c.crowded ? ", crowded" : ""));
     seenSet s(size_t{1} << 30, 1000);
@@ -226,23 +227,25 @@ TEST(SeenSet, AgreesWithAPlainSetThroughEveryLayoutAndGrowth) {
   }
 }
 
-// clear() stops growth under way on the helper thread wherever it has got to:
-// the set is empty after it and records correctly again. The growth here
-// checks for a stop 132 times; the cases stop it before it starts, while
-// table 0 doubles in place, while table 1 changes to compact lines (the wide
-// lines' rehash), in the restash, while the stash's new region is faulted in,
-// in the stash's rehash, and not at all.
+// Growth on the helper thread stopped wherever it has got to loses nothing,
+// and clear() after it leaves the set empty and recording correctly again.
+// The growth here (two crowded tables rebuilt: one into compact lines and a
+// stash, the other into wider lines) checks for a stop 34 times: before each
+// table, while its new lines are faulted in and while its keys move; the
+// cases stop it before it starts, in either table, and not at all.
 TEST(SeenSet, ClearStopsGrowthUnderWay) {
-  for (long check : {0L, 10L, 25L, 121L, 126L, 131L, 1L << 40}) {
+  for (long check : {0L, 1L, 3L, 8L, 15L, 22L, 28L, 32L, 1L << 40}) {
     SCOPED_TRACE(check);
     seenSet s(size_t{1} << 30, 1000);
     std::mt19937_64 g(31);
     for (int i = 0; i < 1900000; ++i) s.insert(keyAt(i % 8 == 0, static_cast<uint32_t>(g())));
+    const size_t entries = s.size();
     s.sawSearch(size_t{8} << 20); // enough ahead that every table grows
     seenSet::options stopping;
     stopping.stopGrowthAtCheck = check;
     s.setOptions(stopping);
     s.growAhead();
+    ASSERT_EQ(s.size(), entries); // waits for the growth, stopped or not: it lost nothing
     s.clear();
     s.setOptions({});
     EXPECT_EQ(s.size(), 0u);
@@ -280,10 +283,15 @@ TEST(SeenSet, TheStashGrowsAheadForWhatInsertsPutThere) {
   s.growAhead();
   s.reserve(s.ahead());
   const size_t before = s.stashed();
-  const size_t mask = s.forSearch().stash.mask;
+  const auto masks = [&] {
+    std::vector<size_t> m;
+    for (int i = 0; i < seenSet::kParts; ++i) m.push_back(s.parts()[i].stash.mask);
+    return m;
+  };
+  const std::vector<size_t> before_masks = masks();
   for (int i = 0; i < kStretch; ++i) ASSERT_TRUE(s.insert(stashOnly()));
   EXPECT_EQ(s.stashed(), before + kStretch);
-  EXPECT_EQ(s.forSearch().stash.mask, mask);
+  EXPECT_EQ(masks(), before_masks);
 }
 
 // At the bound (the smallest with compact lines: 2^16 lines a table) every

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <unordered_set>
 
@@ -602,6 +604,85 @@ TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchAtOneMillionEntries) {
     if (press == 2) narrowDown(bets, pair.fast.cnj, pair.plainCountg);
   }
   for (const auto& entry : plainSeen) ASSERT_TRUE(seenContains(seen, maskOf(entry.first)));
+}
+
+// Tables rebuilt beside the search: every table is full when the first press
+// comes, and the helper thread is held before each build until it ends, so
+// that the whole press records its keys aside, looked up in the frozen lines
+// (where a fifth of its first candidates already are) and in the logs; the
+// next presses come while the thread builds and the search puts the tables
+// in place between its bursts. Choices, counts and entries stay the plain
+// search's.
+TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchWhileTablesAreRebuilt) {
+  std::mt19937 g(79);
+  std::vector<int> history(6, 36);
+  const rollWindow window = randomWindow(g, 37);
+  history.insert(history.end(), window.begin(), window.end());
+  const std::vector<int> bets = randomBets(g, 20);
+
+  seenSet seen(size_t{2} << 20, 1); // tables of at most 1024 lines
+  referenceSeen plainSeen;
+  mtBatch ahead;
+  for (int c = 0; c < 20000; ++c) {
+    const uint64_t set = drawSet(ahead);
+    if (c % 5 != 0) continue;
+    seen.insert(set);
+    std::vector<bool> key(37);
+    for (int n = 0; n < 37; ++n) key[n] = (set >> n) & 1u;
+    plainSeen[key] = true;
+  }
+  // Every table to its limit at 512 lines: the next key makes it double.
+  std::mt19937 fill(83);
+  for (uint64_t part = 0; part < seenSet::kParts; ++part)
+    while (seen.parts()[part].used < seen.parts()[part].limit || seen.parts()[part].lineMask + 1 < 512) {
+      const uint64_t key = unmix(part << 32 | fill());
+      if (__builtin_popcountll(key) != 18) seen.insert(key);
+    }
+  for (int part = 0; part < seenSet::kParts; ++part) ASSERT_EQ(seen.parts()[part].lineMask + 1, 512u) << part;
+  const size_t sizeBefore = seen.size();
+
+  // The thread's gate, opened (and the hook gone) however the test ends.
+  struct gate {
+    explicit gate(seenSet& s) : seen(s) {}
+    seenSet& seen;
+    std::mutex m;
+    std::condition_variable opened;
+    bool open = false;
+    int builds = 0;
+    void release() {
+      std::lock_guard<std::mutex> lock(m);
+      open = true;
+      opened.notify_all();
+    }
+    ~gate() {
+      release();
+      seen.setOptions({});
+    }
+  } g8(seen);
+  seenSet::options held;
+  held.beforeBuild = [&g8] {
+    std::unique_lock<std::mutex> lock(g8.m);
+    ++g8.builds;
+    g8.opened.wait(lock, [&] { return g8.open; });
+  };
+  seen.setOptions(held);
+
+  sideBySide pair(window, history, seen, plainSeen);
+  readClock fastClock(0.02), plainClock(0.02);
+  for (int press = 0; press < 3; ++press) {
+    SCOPED_TRACE(press);
+    ASSERT_NO_FATAL_FAILURE(pair.press(bets, fastClock, plainClock));
+    if (press == 0) {
+      {
+        std::lock_guard<std::mutex> lock(g8.m);
+        EXPECT_EQ(g8.builds, 1); // the thread waited at its first table all through the press
+      }
+      g8.release();
+    }
+  }
+  EXPECT_EQ(seen.size() - sizeBefore, plainSeen.size() - 4000);
+  for (const auto& entry : plainSeen) ASSERT_TRUE(seenContains(seen, maskOf(entry.first)));
+  for (int part = 0; part < seenSet::kParts; ++part) EXPECT_EQ(seen.parts()[part].lineMask + 1, 1024u) << part;
 }
 
 // ZUNO_ISA's value against what the CPU has: a path it has is taken, a wider
