@@ -387,7 +387,7 @@ void pressLatency(benchmark::State& state) {
   // The set's entries after that press.
   state.counters["leastAtEntries"] = entries[static_cast<size_t>(least - judged.begin())];
 }
-BENCHMARK(pressLatency)->ArgNames({"presses", "gapMs"})->Args({60, 700})->Args({250, 700})->Args({60, 300})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(pressLatency)->ArgNames({"presses", "gapMs"})->Args({60, 700})->Args({250, 700})->Args({60, 300})->Args({60, 150})->Args({60, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // What one prefetched random read of a table of `mib` MiB costs now, in ns,
 // each read after a little work as a search's lookups come (see memoryProbe).

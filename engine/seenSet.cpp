@@ -55,9 +55,7 @@ seenSet& seenSet::operator=(const seenSet& other) {
   if (this != &other) {
     seenSet copy(other);
     dropAside();
-    for (const region& r : retired_) munmap(r.at, r.bytes);
     for (const region& r : toUnmap_) munmap(r.at, r.bytes);
-    retired_.clear();
     toUnmap_.clear();
     release();
     for (int i = 0; i < kParts; ++i) {
@@ -79,7 +77,6 @@ seenSet& seenSet::operator=(const seenSet& other) {
 
 seenSet::~seenSet() {
   dropAside();
-  for (const region& r : retired_) munmap(r.at, r.bytes);
   for (const region& r : toUnmap_) munmap(r.at, r.bytes);
   release();
 }
@@ -90,8 +87,7 @@ seenSet::holding::~holding() {
     std::lock_guard<std::mutex> lock(s_.m_);
     s_.serve();
     s_.held_ = false;
-    // No search is under way: what it would read is nobody's now.
-    gone.swap(s_.retired_);
+    if (!s_.running_) gone.swap(s_.toUnmap_); // (else the thread gives them back)
   }
   s_.changed_.notify_all();
   for (const region& r : gone) munmap(r.at, r.bytes);

@@ -165,6 +165,9 @@ public:
   // its bursts.
   bool tendDue() const { return due_.load(std::memory_order_relaxed) != 0; }
   void tend();
+  // How many tables have been put in place: when it changes (in a call
+  // above), what a search kept of a table's lines, to read them, is out of date.
+  uint32_t placements() const { return placements_; }
 
   // The tables, for tests, once growth under way has ended.
   const seenPart* parts() const;
@@ -215,11 +218,10 @@ private:
   bool build(int i, rebuild& r, bool inThread);
   bool firstLines(int i, uint32_t lines);
   void freeze(int i);
-  void putInPlace(int i, bool searching);
+  void putInPlace(int i);
   void finishTable(int i);
   void serve();
   void waitForGrowth() const;
-  void retire(region r, bool searching);
   size_t heldBytes() const;
   void viewStash(int i);
   void release();
@@ -241,6 +243,7 @@ private:
   bool followLimits_ = false;
   bool threadless_ = false; // the helper thread could not be had: growth when needed
   uint32_t cannotGrow_ = 0; // tables whose growth failed in this search
+  uint32_t placements_ = 0; // (the caller's: see placements())
 
   // Between the caller and the growth thread, under m_:
   mutable std::mutex m_;
@@ -249,8 +252,7 @@ private:
   bool running_ = false; // the thread is at work on queued_
   uint32_t queued_ = 0, frozen_ = 0, building_ = 0, toFreeze_ = 0, toPlace_ = 0;
   std::atomic<uint32_t> due_{0}; // toFreeze_ | toPlace_
-  std::vector<region> retired_;  // old tables a running search may still read
-  std::vector<region> toUnmap_;  // and those no search reads any more
+  std::vector<region> toUnmap_;  // old tables and stashes, for the thread to give back
 
   mutable helperThread growth_;
   // Gives the old pages back after clear(); joined by the next clear() and the destructor.
@@ -259,7 +261,7 @@ private:
 
 // The caller's hold on the set for one call: the thread, which touches the
 // set only while no caller is in it, asks and waits meanwhile; what it asked
-// is done at either end. Old tables put in place are given back at the end.
+// is done at either end.
 class seenSet::holding {
 public:
   explicit holding(const seenSet& s) : s_(const_cast<seenSet&>(s)) {

@@ -276,9 +276,9 @@ void seenSet::freeze(int i) {
 
 // (Under m_, likewise.) Table i's rebuild in place of the old table, or, if
 // it failed, the old table back as it was; then the keys taken aside are
-// recorded, while there is room. `searching`: a search may still read the
-// old lines, which stay mapped until it ends.
-void seenSet::putInPlace(int i, bool searching) {
+// recorded, while there is room. The old lines and stash go to the thread to
+// unmap: a search reads no line of them after it sees placements() change.
+void seenSet::putInPlace(int i) {
   rebuild& r = *aside_[i];
   seenPart& p = parts_[i];
   const uint32_t bit = 1u << i;
@@ -287,9 +287,9 @@ void seenSet::putInPlace(int i, bool searching) {
   building_ &= ~bit;
   due_ = toFreeze_ | toPlace_;
   if (r.ok) {
-    if (ownsLines(p) && r.built.lines != p.lines) retire({reinterpret_cast<char*>(p.lines), p.mapped}, searching);
+    if (ownsLines(p) && r.built.lines != p.lines) toUnmap_.push_back({reinterpret_cast<char*>(p.lines), p.mapped});
     const seenStash::region old = stash_[i].takeRegion();
-    if (old.at) retire({old.at, old.bytes}, searching);
+    if (old.at) toUnmap_.push_back({old.at, old.bytes});
     stash_[i].swap(r.builtStash);
     const uint32_t used = p.used;
     const bool hasZero = p.hasZero;
@@ -313,10 +313,10 @@ void seenSet::putInPlace(int i, bool searching) {
   }
   aside_[i].reset();
   viewStash(i);
+  ++placements_;
   changed_.notify_all();
 }
 
-void seenSet::retire(region r, bool searching) { (searching ? retired_ : toUnmap_).push_back(r); }
 
 // --- the thread
 
@@ -374,7 +374,7 @@ void seenSet::growthRun() {
     lock.lock();
     aside_[i]->ok = ok;
     toPlace_ |= bit;
-    if (!held_) putInPlace(i, false);
+    if (!held_) putInPlace(i);
     else due_ = toFreeze_ | toPlace_;
     changed_.notify_all();
   }
@@ -393,13 +393,13 @@ void seenSet::growNow() {
     const bool ok = build(i, *aside_[i], false);
     lock.lock();
     aside_[i]->ok = ok;
-    putInPlace(i, true);
+    putInPlace(i);
   }
 }
 
 // (Under m_, by the caller.) What the thread asked for.
 void seenSet::serve() {
-  while (toPlace_) putInPlace(__builtin_ctz(toPlace_), true);
+  while (toPlace_) putInPlace(__builtin_ctz(toPlace_));
   while (toFreeze_) freeze(__builtin_ctz(toFreeze_));
 }
 
@@ -434,7 +434,7 @@ void seenSet::finishTable(int i) {
     if (!running_) {
       queued_ &= ~bit;
       aside_[i]->ok = false;
-      putInPlace(i, true);
+      putInPlace(i);
       return;
     }
     changed_.wait(lock);
@@ -489,8 +489,6 @@ void seenSet::endSearch(size_t judged) {
     std::lock_guard<std::mutex> lock(m_);
     serve();
     held_ = false;
-    toUnmap_.insert(toUnmap_.end(), retired_.begin(), retired_.end());
-    retired_.clear();
   }
   changed_.notify_all();
   if (startGrowth()) return;
@@ -621,8 +619,6 @@ void seenSet::clear() {
 
   std::vector<region> tails;
   tails.swap(toUnmap_);
-  tails.insert(tails.end(), retired_.begin(), retired_.end());
-  retired_.clear();
   for (int i = 0; i < kParts; ++i) {
     seenPart& p = parts_[i];
     if (ownsLines(p) && (p.used > 0 || p.mapped != size_t{keep} * kLineBytes)) {

@@ -3,9 +3,8 @@
 // splits judged since the history last changed (`conjseen`), the random
 // stream they are drawn from (`randx_`), the clock of the time box, the code
 // of the instruction-set path in use and the threads that keep the seen set
-// (growing it ahead of need in the time after each search, handing its memory
-// back after a new history). A search that comes before that growth is done
-// waits for it.
+// (growing it ahead of need, beside a search and in the time after it;
+// handing its memory back after a new history). No search waits for them.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

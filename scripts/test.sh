@@ -24,9 +24,8 @@ cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit
 
 # The seen set grows beside the search and hands memory back on the engine's
-# helper threads,
-# and the last save's copy is renewed while another thread may write it:
-# their tests under ThreadSanitizer.
+# helper threads, and the last save's copy is renewed while another thread may
+# write it: their tests under ThreadSanitizer.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DZUNO_TSAN=ON >/dev/null
 cmake --build build-tsan -j"$jobs" --target seenSet_test splitEngine_test splitSearch_test lastSave_test
 ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(seenSet|splitEngine|splitSearch|lastSave)_test\.'
