@@ -253,6 +253,7 @@ private:
   uint32_t queued_ = 0, frozen_ = 0, building_ = 0, toFreeze_ = 0, toPlace_ = 0;
   std::atomic<uint32_t> due_{0}; // toFreeze_ | toPlace_
   std::vector<region> toUnmap_;  // old tables and stashes, for the thread to give back
+  std::vector<region> toFault_;  // new tables, for the thread to fault in
 
   mutable helperThread growth_;
   // Gives the old pages back after clear(); joined by the next clear() and the destructor.

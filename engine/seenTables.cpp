@@ -124,7 +124,8 @@ seenSet::job seenSet::jobFor(int i, size_t more, bool idle) const {
 
 // The growth that `more` inserts need, and in the idle time the early
 // doublings too (fullest first), handed to the helper thread: tables without
-// lines get theirs now, unfaulted (the search writes them in).
+// lines get theirs now, which the thread faults in while the search writes
+// them.
 void seenSet::plan(size_t more, bool idle) {
   uint32_t busy;
   {
@@ -149,7 +150,10 @@ void seenSet::plan(size_t more, bool idle) {
     jobs[i] = jobFor(i, more, idle);
     if (jobs[i].lines == 0) continue;
     if (!ownsLines(parts_[i])) {
-      firstLines(i, jobs[i].lines);
+      if (firstLines(i, jobs[i].lines)) {
+        std::lock_guard<std::mutex> lock(m_);
+        toFault_.push_back({reinterpret_cast<char*>(parts_[i].lines), parts_[i].mapped});
+      }
       jobs[i].lines = 0;
     } else if (jobs[i].lines > parts_[i].lineMask + 1 && jobFor(i, more, false).lines == 0) {
       int k = earlyCount++; // only early: the fullest few
@@ -326,7 +330,7 @@ bool seenSet::startGrowth() {
   {
     std::lock_guard<std::mutex> lock(m_);
     if (running_) return true;
-    if (queued_ == 0 && toUnmap_.empty()) return true;
+    if (queued_ == 0 && toUnmap_.empty() && toFault_.empty()) return true;
     running_ = true;
   }
   growth_.finish(); // the last run's end
@@ -347,6 +351,18 @@ void seenSet::growthRun() {
       gone.swap(toUnmap_);
       lock.unlock();
       for (const region& r : gone) munmap(r.at, r.bytes);
+      lock.lock();
+      continue;
+    }
+    if (!toFault_.empty()) {
+      std::vector<region> fresh;
+      fresh.swap(toFault_);
+      lock.unlock();
+      // Ahead of the search, which may be writing them: only the kernel's
+      // faulting in, never a write (the search's writes are not seen by it).
+      for (const region& r : fresh)
+        for (size_t off = 0; off < r.bytes && !growth_.stopAsked(); off += kHugePage)
+          if (madvise(r.at + off, std::min(kHugePage, r.bytes - off), MADV_POPULATE_WRITE) != 0) break;
       lock.lock();
       continue;
     }
@@ -496,6 +512,7 @@ void seenSet::endSearch(size_t judged) {
   {
     std::lock_guard<std::mutex> lock(m_);
     queued_ &= frozen_; // the growth waits for need
+    toFault_.clear();   // and the search writes its new tables in
     gone.swap(toUnmap_);
   }
   for (const region& r : gone) munmap(r.at, r.bytes);
@@ -602,6 +619,7 @@ void seenSet::dropAside() {
     if ((frozen_ >> i) & 1u) parts_[i].limit = r.from.limit;
     aside_[i].reset();
   }
+  toFault_.clear();
   queued_ = frozen_ = building_ = toFreeze_ = toPlace_ = 0;
   due_ = 0;
   cannotGrow_ = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -663,6 +664,7 @@ TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchWhileTablesAreRebuilt) {
   held.beforeBuild = [&g8] {
     std::unique_lock<std::mutex> lock(g8.m);
     ++g8.builds;
+    g8.opened.notify_all();
     g8.opened.wait(lock, [&] { return g8.open; });
   };
   seen.setOptions(held);
@@ -674,8 +676,12 @@ TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchWhileTablesAreRebuilt) {
     ASSERT_NO_FATAL_FAILURE(pair.press(bets, fastClock, plainClock));
     if (press == 0) {
       {
-        std::lock_guard<std::mutex> lock(g8.m);
-        EXPECT_EQ(g8.builds, 1); // the thread waited at its first table all through the press
+        // The thread reaches its first build when it is next scheduled (on a
+        // busy machine that may be after the press), and waits there: no
+        // table has been built yet, so the whole press took its keys aside.
+        std::unique_lock<std::mutex> lock(g8.m);
+        g8.opened.wait_for(lock, std::chrono::seconds(30), [&] { return g8.builds > 0; });
+        EXPECT_EQ(g8.builds, 1);
       }
       g8.release();
     }
