@@ -215,7 +215,7 @@ private:
   bool startGrowth();
   void growthRun();
   void growNow();
-  bool build(int i, rebuild& r, bool inThread);
+  bool build(int i, rebuild& r, bool inThread, char* faulted);
   bool firstLines(int i, uint32_t lines);
   void freeze(int i);
   void putInPlace(int i);

@@ -207,7 +207,7 @@ bool seenSet::firstLines(int i, uint32_t lines) {
 // stash. A doubling compact table's keys move in order of their lines, so
 // the new lines are written front to back. False (nothing kept) when memory
 // is refused or the thread is stopped.
-bool seenSet::build(int i, rebuild& r, bool inThread) {
+bool seenSet::build(int i, rebuild& r, bool inThread, char* faulted) {
   const seenPart& from = r.from;
   const job& j = want_[i];
   const auto stopped = [this, inThread] { return inThread && growth_.stopped(); };
@@ -216,13 +216,15 @@ bool seenSet::build(int i, rebuild& r, bool inThread) {
   r.builtStash.useRules(rules_);
   seenPart to = from;
   if (!keepLines) {
-    char* m = mapRegion(size_t{j.lines} * kLineBytes, false, rules_);
+    char* m = faulted ? faulted : mapRegion(size_t{j.lines} * kLineBytes, false, rules_);
     if (!m) return false;
     to = tableIn(m, size_t{j.lines} * kLineBytes, j.lines, j.compact);
-    if (!populate(m, size_t{j.lines} * kLineBytes, stopped)) {
+    if (!faulted && !populate(m, size_t{j.lines} * kLineBytes, stopped)) {
       munmap(m, to.mapped);
       return false;
     }
+  } else if (faulted) {
+    munmap(faulted, size_t{j.lines} * kLineBytes);
   }
   to.limit = limitFor(j.lines, j.compact);
   const uint64_t top = uint64_t(i) << 32;
@@ -373,6 +375,21 @@ void seenSet::growthRun() {
     const uint32_t bit = 1u << i;
     queued_ &= ~bit;
     building_ |= bit;
+    // The new lines are mapped and faulted in (the slow part, on a host that
+    // backs memory only when touched) before the table is frozen, so that its
+    // keys go aside only while they move.
+    char* faulted = nullptr;
+    const job j = want_[i];
+    if (!(frozen_ & bit) && !(j.lines == parts_[i].lineMask + 1 && j.compact == parts_[i].compact)) {
+      lock.unlock();
+      const size_t bytes = size_t{j.lines} * kLineBytes;
+      faulted = mapRegion(bytes, false, rules_);
+      if (faulted && !populate(faulted, bytes, [this] { return growth_.stopped(); })) {
+        munmap(faulted, bytes);
+        faulted = nullptr;
+      }
+      lock.lock();
+    }
     if (!(frozen_ & bit)) {
       if (!held_) {
         freeze(i);
@@ -381,12 +398,15 @@ void seenSet::growthRun() {
         due_ = toFreeze_ | toPlace_;
         changed_.notify_all();
         changed_.wait(lock, [&] { return (frozen_ & bit) || growth_.stopAsked(); });
-        if (!(frozen_ & bit)) break;
+        if (!(frozen_ & bit)) {
+          if (faulted) munmap(faulted, size_t{j.lines} * kLineBytes);
+          break;
+        }
       }
     }
     lock.unlock();
     if (options_.beforeBuild) options_.beforeBuild();
-    const bool ok = build(i, *aside_[i], true);
+    const bool ok = build(i, *aside_[i], true, faulted);
     lock.lock();
     aside_[i]->ok = ok;
     toPlace_ |= bit;
@@ -406,7 +426,7 @@ void seenSet::growNow() {
     queued_ &= ~(1u << i);
     if (!((frozen_ >> i) & 1u)) freeze(i);
     lock.unlock();
-    const bool ok = build(i, *aside_[i], false);
+    const bool ok = build(i, *aside_[i], false, nullptr);
     lock.lock();
     aside_[i]->ok = ok;
     putInPlace(i);
