@@ -14,14 +14,14 @@ helperThread::~helperThread() {
   if (thread_.joinable()) thread_.join();
 }
 
-bool helperThread::start(std::function<void()> work, long stopAt) {
+bool helperThread::start(std::function<void()> work, long stopAt, bool optional) {
   if (!thread_.joinable()) {
     try {
       thread_ = std::thread([this] { run(); });
     } catch (const std::system_error& e) { // no thread to be had: EAGAIN under a process limit
-      return refuse(e.code().value());
+      return refuse(e.code().value(), optional);
     } catch (const std::bad_alloc&) { // nor its memory
-      return refuse(ENOMEM);
+      return refuse(ENOMEM, optional);
     }
     failing_ = false;
   }
@@ -71,7 +71,8 @@ bool helperThread::stopped() {
   return stop_.load(std::memory_order_relaxed);
 }
 
-bool helperThread::refuse(int err) {
+bool helperThread::refuse(int err, bool optional) {
+  if (optional) return false;
   if (!failing_) refused_ = err; // said once, not at every start that fails again
   failing_ = true;
   return false;

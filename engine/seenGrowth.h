@@ -22,7 +22,8 @@ public:
   // says why). `stopAt` (for tests): the work stops at its stopAt-th
   // stopped() check, counted from 0, as if cancel() had come just then, and
   // not before (-1: as asked).
-  bool start(std::function<void()> work, long stopAt = -1);
+  // `optional` work whose start fails is not told by refused().
+  bool start(std::function<void()> work, long stopAt = -1, bool optional = false);
   // Waits for the work to end; nothing to wait for is a no-op. After it,
   // what the work wrote may be read.
   void finish();
@@ -39,7 +40,7 @@ public:
 
 private:
   void run();
-  bool refuse(int err);
+  bool refuse(int err, bool optional);
 
   std::mutex m_;
   std::condition_variable wake_, done_;

@@ -329,14 +329,16 @@ void seenSet::putInPlace(int i) {
 // Starts the helper thread on what is queued (and the pages to give back);
 // false when there is no thread to be had.
 bool seenSet::startGrowth() {
+  bool optional; // only pages to fault in or give back: no growth waits on it
   {
     std::lock_guard<std::mutex> lock(m_);
     if (running_) return true;
     if (queued_ == 0 && toUnmap_.empty() && toFault_.empty()) return true;
     running_ = true;
+    optional = queued_ == 0;
   }
   growth_.finish(); // the last run's end
-  if (growth_.start([this] { growthRun(); }, options_.stopGrowthAtCheck)) return true;
+  if (growth_.start([this] { growthRun(); }, options_.stopGrowthAtCheck, optional)) return true;
   std::lock_guard<std::mutex> lock(m_);
   running_ = false;
   return false;

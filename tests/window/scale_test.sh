@@ -57,6 +57,13 @@ steady_shot() {
 }
 # differing A B: how many pixels differ (everything when the sizes differ).
 differing() { "${CONVERT%convert}compare" -metric AE "$1" "$2" null: 2>&1 || true; }
+# chart_drawn WIN: "yes" once the chart's GL window has drawn (its black
+# background), which may come after the rest of the window stands still.
+chart_drawn() {
+  shot "$1" "$shots/chart.png" &&
+    "$CONVERT" "$shots/chart.png" -crop 250x200+0+0 +repage -format '%c' histogram:info:- |
+    awk '/#000000/ { if ($1 + 0 > 40000) { print "yes"; exit } }'
+}
 # differs_from WIN FILE: how many pixels of the window differ from FILE now.
 differs_from() { shot "$1" "$shots/now.png" && differing "$shots/now.png" "$2"; }
 
@@ -88,6 +95,7 @@ PANEL1=276x100+2+222; PANEL2=552x200+4+444
 launch
 expect_eq "$(size_of "$W") $(size_hints "$W")" "420 409 420x409 420x409" "at 1 the window is fixed at 420 x 409"
 expect_eq "$(icon_size "$W")" "32 32" "at 1 the icon is 32 x 32"
+expect_soon "at 1 the chart is drawn" yes chart_drawn "$W"
 steady_shot "$W" "$shots/one.png" || fail "the window at 1 never stood still"
 first=$(geometry "$W" | cut -d' ' -f1-2)
 quit
