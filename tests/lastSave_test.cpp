@@ -205,12 +205,18 @@ TEST(LastSave, NeverWritesACopyBeingRenewed) {
       copy.saved(false);
     }
   });
+  // Tries until some copies were written: on a slow machine (an emulated
+  // one) most tries find the copy being renewed, or the file renamed since
+  // the copy was made.
   int written = 0, busy = 0;
   bool whole = true;
-  for (int i = 0; i < 300 && whole; ++i) {
+  for (int i = 0; i < 100000 && whole && written < 30; ++i) {
     const lastSave::outcome got = copy.writeNow();
     if (got == lastSave::busy) ++busy;
-    if (got != lastSave::written) continue;
+    if (got != lastSave::written) {
+      std::this_thread::yield();
+      continue;
+    }
     ++written;
     const std::string file = contents(path);
     const unsigned char n = file.empty() ? 0 : static_cast<unsigned char>(file[0]);
