@@ -67,11 +67,6 @@ public:
   // fault a new region in at once; stopped() is asked while growing, and a
   // stop gives up the growth. False when stopped or refused memory.
   bool room(size_t entries, bool populateNow, const std::function<bool()>& stopped);
-  // Takes out every key h for which leave(h) says so, each by a backward
-  // shift so that no other key's probe is cut short; gives up when stopped()
-  // says so (asked every 64 K slots). (Used by the set's own stash code only.)
-  template <class Leave, class Stop>
-  void erase(Leave leave, Stop stopped);
 
   // f(h) for every key h it holds.
   template <class F>
@@ -125,29 +120,3 @@ private:
   unsigned char* slots_ = nullptr;
   size_t mask_ = 0, used_ = 0;
 };
-
-template <class Leave, class Stop>
-void seenStash::erase(Leave leave, Stop stopped) {
-  for (size_t x = 0; slots_ && x <= mask_;) {
-    if ((x & 0xffff) == 0 && stopped()) return;
-    const uint64_t held = load(slots_, x);
-    if (held == 0 || !leave(held - 1)) {
-      ++x;
-      continue;
-    }
-    size_t hole = x;
-    for (size_t j = (x + 1) & mask_;; j = (j + 1) & mask_) {
-      const uint64_t moving = load(slots_, j);
-      if (moving == 0) break;
-      const size_t home = stashSlot(moving - 1, mask_);
-      // The key at j may fill the hole when its home is not cyclically in (hole, j].
-      if (((j - home) & mask_) >= ((j - hole) & mask_)) {
-        store(slots_, hole, moving);
-        hole = j;
-      }
-    }
-    store(slots_, hole, 0);
-    --used_;
-    // Slot x now holds another key (or none): look at it again.
-  }
-}

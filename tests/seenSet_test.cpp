@@ -348,8 +348,7 @@ TEST(SeenSet, AtItsBoundAFullTableTakesNothingMoreAndForgetsNothing) {
 }
 
 // The stash's filter holds every key in the stash, through its growth (each
-// rehash builds it again), a copy and the erase of some keys (their bits may
-// stay: that only lets a key through), and it turns most other keys away.
+// rehash builds it again) and a copy, and it turns most other keys away.
 TEST(SeenStash, ItsFilterHoldsEveryKeyItHoldsAndTurnsMostOthersAway) {
   mapRules rules;
   seenStash stash(rules);
@@ -377,10 +376,6 @@ TEST(SeenStash, ItsFilterHoldsEveryKeyItHoldsAndTurnsMostOthersAway) {
   seenStash copy(rules);
   ASSERT_TRUE(copy.copyOf(stash));
   check(copy, 0);
-  const std::unordered_set<uint64_t> gone(in.begin(), in.begin() + 1000);
-  stash.erase([&](uint64_t h) { return gone.count(h) != 0; }, [] { return false; });
-  EXPECT_EQ(stash.size(), in.size() - 1000);
-  check(stash, 1000);
   seenStash empty(rules);
   EXPECT_FALSE(empty.slots().mayHold(in[0])); // no stash holds nothing
 }
