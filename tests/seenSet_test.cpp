@@ -363,19 +363,19 @@ TEST(SeenStash, ItsFilterHoldsEveryKeyItHoldsAndTurnsMostOthersAway) {
     sizes += stash.slots().mask != before;
   }
   EXPECT_GE(sizes, 5u);
-  const auto check = [&](const seenStash& s, size_t from) {
+  const auto check = [&](const seenStash& s) {
     const seenStash::view v = s.slots();
-    for (size_t k = from; k < in.size(); ++k) ASSERT_TRUE(v.mayHold(in[k]) && s.find(in[k])) << k;
+    for (size_t k = 0; k < in.size(); ++k) ASSERT_TRUE(v.mayHold(in[k]) && s.find(in[k])) << k;
     size_t through = 0;
     for (uint64_t h : out) through += v.mayHold(h) && !s.find(h);
     // Two bits a slot, at most two thirds of the slots held: a third or less get through.
     EXPECT_LT(through, out.size() / 3);
     for (uint64_t h : out) ASSERT_TRUE(seenStash::unfiltered(v).mayHold(h));
   };
-  check(stash, 0);
+  check(stash);
   seenStash copy(rules);
   ASSERT_TRUE(copy.copyOf(stash));
-  check(copy, 0);
+  check(copy);
   seenStash empty(rules);
   EXPECT_FALSE(empty.slots().mayHold(in[0])); // no stash holds nothing
 }

@@ -508,6 +508,20 @@ const seenSet& atTheBound() {
   return *set;
 }
 
+// A fifth of a fresh stream's first 20000 candidates (4000), seen by both
+// sets before the first press.
+void seeAFifthOfTheFirstCandidates(seenSet& seen, referenceSeen& plainSeen) {
+  mtBatch ahead;
+  for (int c = 0; c < 20000; ++c) {
+    const uint64_t set = drawSet(ahead);
+    if (c % 5 != 0) continue;
+    seen.insert(set);
+    std::vector<bool> key(37);
+    for (int n = 0; n < 37; ++n) key[n] = (set >> n) & 1u;
+    plainSeen[key] = true;
+  }
+}
+
 // The fast and the plain search side by side on a copy of `filled`, a fifth
 // of the first candidates seen before the first press and tables 0 to 3 full;
 // 3 presses. Returns the candidates judged; `sizeBefore`: the copy's entries
@@ -529,15 +543,7 @@ long long pressesAtTheBound(seenSet& seen, referenceSeen& plainSeen, size_t& siz
       }
   };
   fillTo(400);
-  mtBatch ahead;
-  for (int c = 0; c < 20000; ++c) {
-    const uint64_t set = drawSet(ahead);
-    if (c % 5 != 0) continue;
-    seen.insert(set);
-    std::vector<bool> key(37);
-    for (int n = 0; n < 37; ++n) key[n] = (set >> n) & 1u;
-    plainSeen[key] = true;
-  }
+  seeAFifthOfTheFirstCandidates(seen, plainSeen);
   fillTo(0);
   sizeBefore = seen.size();
 
@@ -623,15 +629,7 @@ TEST_P(SplitSearchOnPath, SameChoicesAsThePlainSearchWhileTablesAreRebuilt) {
 
   seenSet seen(size_t{2} << 20, 1); // tables of at most 1024 lines
   referenceSeen plainSeen;
-  mtBatch ahead;
-  for (int c = 0; c < 20000; ++c) {
-    const uint64_t set = drawSet(ahead);
-    if (c % 5 != 0) continue;
-    seen.insert(set);
-    std::vector<bool> key(37);
-    for (int n = 0; n < 37; ++n) key[n] = (set >> n) & 1u;
-    plainSeen[key] = true;
-  }
+  seeAFifthOfTheFirstCandidates(seen, plainSeen);
   // Every table to its limit at 512 lines: the next key makes it double.
   std::mt19937 fill(83);
   for (uint64_t part = 0; part < seenSet::kParts; ++part)
